@@ -1,0 +1,38 @@
+#include "window/startup.h"
+
+#include "panel/bar_groups.h"
+#include "platform/panel_view.h"
+#include "platform/serial_port.h"
+
+namespace {
+
+constexpr std::int16_t kStartPort = 2;
+constexpr const char* kLineSettings = "9600,n,8,1";
+constexpr float kWindowWidth = 11628;
+constexpr float kWindowTop = 0;
+constexpr float kWindowHeight = 10344;
+
+}  // namespace
+
+void LoadForm1(PanelView& view, SerialPort& MSComm1, std::int16_t& PortIndex) {
+  PortIndex = kStartPort;
+  if (MSComm1.PortOpen()) MSComm1.SetPortOpen(false);
+  MSComm1.SetCommPort(PortIndex);
+  MSComm1.SetSettings(kLineSettings);
+  MSComm1.SetRThreshold(1);
+  MSComm1.SetInBufferSize(1);
+  MSComm1.SetInputLen(1);
+  view.SetVisible(kServoCentreMarker, true);
+  for (BarGroup group : {BarGroup(kServoRightBars), BarGroup(kServoLeftBars), BarGroup(kSonarBars),
+                         BarGroup(kInfraredBars)}) {
+    for (ShapeName bar : group) view.SetVisible(bar, false);
+  }
+  view.SetWidth(kWindowWidth);
+  view.SetTop(kWindowTop);
+  view.SetHeight(kWindowHeight);
+  view.Cls();
+}
+
+void QuitForm1(PanelView& view) {
+  view.EndProgram();
+}
