@@ -79,5 +79,6 @@ TEST_F(ServoFixture, TheCommPortChosenBeforeTheFirstMoveIsTheOneOpened) {
   const auto chosen = MSComm1.comm_port;
   Move(10);
   EXPECT_TRUE(MSComm1.open);
+  EXPECT_EQ(chosen, 3);
   EXPECT_EQ(MSComm1.comm_port, chosen);
 }

@@ -1,0 +1,1 @@
+# servo_serial_qt: SerialPort over QSerialPort.

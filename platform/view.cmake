@@ -1,0 +1,1 @@
+# servo_view_qt: PanelView over Qt Widgets.
