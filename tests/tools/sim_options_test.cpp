@@ -1,0 +1,82 @@
+#include "tools/cli/sim_options.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+ParsedSimOptions Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "servo-board-sim");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ParseSimOptions(static_cast<int>(args.size()), argv.data());
+}
+
+}  // namespace
+
+TEST(SimOptions, DefaultsPlayTheBoardAtTheLinesRate) {
+  const ParsedSimOptions parsed = Parse({});
+  EXPECT_EQ(parsed.error, "");
+  EXPECT_DOUBLE_EQ(parsed.options.board.bytes_per_second, 960);
+  EXPECT_EQ(parsed.options.board.seed, 1u);
+  EXPECT_FALSE(parsed.options.quiet);
+  EXPECT_FALSE(parsed.options.link.has_value());
+  EXPECT_FALSE(parsed.options.help);
+}
+
+TEST(SimOptions, ReadsEveryOptionInLongAndShortForm) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--rate", "4800", "--seed", "42", "--quiet", "--link", "/tmp/com2"},
+           {"--rate=4800", "--seed=42", "--quiet", "--link=/tmp/com2"},
+           {"-r", "4800", "-s", "42", "-q", "-l", "/tmp/com2"},
+       }) {
+    const ParsedSimOptions parsed = Parse(args);
+    EXPECT_EQ(parsed.error, "") << args.front();
+    EXPECT_DOUBLE_EQ(parsed.options.board.bytes_per_second, 4800);
+    EXPECT_EQ(parsed.options.board.seed, 42u);
+    EXPECT_TRUE(parsed.options.quiet);
+    EXPECT_EQ(parsed.options.link.value_or(""), "/tmp/com2");
+  }
+  EXPECT_TRUE(Parse({"--help"}).options.help);
+  EXPECT_TRUE(Parse({"-h"}).options.help);
+  EXPECT_DOUBLE_EQ(Parse({"--rate", "0.5"}).options.board.bytes_per_second, 0.5);
+  EXPECT_EQ(Parse({"--seed", "18446744073709551615"}).options.board.seed, 18446744073709551615u);
+}
+
+TEST(SimOptions, RefusesWhatItCannotUse) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error_mentions;
+  };
+  const std::array<Case, 13> kCases = {{
+      {{"--rate", "0"}, "--rate"},
+      {{"--rate", "-960"}, "--rate"},
+      {{"--rate", "fast"}, "--rate"},
+      {{"--rate", "960x"}, "--rate"},
+      {{"--rate", "inf"}, "--rate"},
+      {{"--rate", "20000000"}, "--rate"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--seed", "18446744073709551616"}, "--seed"},
+      {{"--speed", "960"}, "unrecognised option: --speed"},
+      {{"--rate"}, "missing argument for --rate"},
+      {{"-q", "-l"}, "missing argument for -l"},
+      {{"-qx"}, "unrecognised option: -x"},
+      {{"/dev/pts/3"}, "/dev/pts/3"},
+  }};
+  for (const Case& c : kCases) {
+    const std::string error = Parse(c.args).error;
+    EXPECT_NE(error.find(c.error_mentions), std::string::npos)
+        << c.args.front() << " gave: " << error;
+  }
+}
+
+TEST(SimOptions, UsageNamesEveryOption) {
+  const std::string usage = SimUsage("servo-board-sim");
+  for (const char* option : {"--rate", "--seed", "--quiet", "--link", "--help"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/board_sim/board_model.h"
+#include "tools/board_sim/pseudo_terminal.h"
+#include "tools/board_sim/unique_fd.h"
+
+struct BoardOptions {
+  double bytes_per_second = 960;  // 9600 baud, 8N1: ten bits on the line for every byte
+  std::uint64_t seed = 1;
+};
+
+// The sensor-and-servo board, played on a pseudo-terminal: open DevicePath() as the serial port and
+// it streams telemetry frames at the line's rate, with readings that follow the servo byte it was
+// last sent. Runs on a thread of its own between Start() and Stop().
+class SimulatedBoard {
+ public:
+  explicit SimulatedBoard(BoardOptions options = {});  // throws std::system_error
+  ~SimulatedBoard();
+  SimulatedBoard(const SimulatedBoard&) = delete;
+  SimulatedBoard& operator=(const SimulatedBoard&) = delete;
+
+  // The slave side, e.g. /dev/pts/5: what the panel opens.
+  const std::string& DevicePath() const { return pty_.SlavePath(); }
+
+  void Start();
+  void Stop();
+
+  // Every byte the panel has sent, in order.
+  std::vector<std::uint8_t> ServoBytesReceived() const;
+  // Called on the board's thread for each byte the panel sends.
+  void SetOnServoByte(std::function<void(std::uint8_t)> on_servo_byte);
+
+  std::uint64_t BytesSent() const { return bytes_sent_; }
+
+ private:
+  void OnServoBytes(std::span<const std::uint8_t> bytes);
+  void Wake();
+  void DrainWake();
+
+  BoardOptions options_;
+  PseudoTerminal pty_;
+  UniqueFd wake_read_;
+  UniqueFd wake_write_;
+  BoardModel model_;
+  std::chrono::steady_clock::time_point model_epoch_;
+  std::atomic<std::uint64_t> bytes_sent_ = 0;
+  // Centred at first, like the panel's scroll bar; kept from one run of the thread to the next.
+  std::uint8_t servo_position_ = 50;
+
+  mutable std::mutex mutex_;
+  std::vector<std::uint8_t> servo_bytes_;
+  std::function<void(std::uint8_t)> on_servo_byte_;
+
+  std::thread thread_;
+};
