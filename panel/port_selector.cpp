@@ -1,6 +1,41 @@
 #include "panel/port_selector.h"
 
+#include <array>
+#include <string_view>
+
+#include "panel/int16_step.h"
 #include "platform/panel_view.h"
 #include "platform/serial_port.h"
 
-void SelectNextPort(PanelView& /*view*/, SerialPort& /*MSComm1*/, std::int16_t& /*PortIndex*/) {}
+namespace {
+
+struct PortChoice {
+  std::int16_t port_index;  // the value PortIndex has just been advanced to
+  std::int16_t comm_port;
+  std::string_view text;
+  bool restarts_cycle;  // PortIndex goes back to 0, so the next click chooses COM 1
+};
+
+constexpr std::array<PortChoice, 4> kPortCycle = {{
+    {1, 1, "COM 1", false},
+    {2, 2, "COM 2", false},
+    {3, 3, "COM 3", false},
+    {4, 4, "COM 4", true},
+}};
+
+const PortChoice* ChoiceFor(std::int16_t port_index) {
+  for (const PortChoice& choice : kPortCycle)
+    if (choice.port_index == port_index) return &choice;
+  return nullptr;
+}
+
+}  // namespace
+
+void SelectNextPort(PanelView& view, SerialPort& MSComm1, std::int16_t& PortIndex) {
+  PortIndex = AddOne(PortIndex);
+  const PortChoice* choice = ChoiceFor(PortIndex);
+  if (choice == nullptr) return;
+  MSComm1.SetCommPort(choice->comm_port);
+  view.SetText(TextBoxName::Text2, choice->text);
+  if (choice->restarts_cycle) PortIndex = 0;
+}

@@ -1,9 +1,65 @@
 #include "panel/receive_handler.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "panel/infrared_bar_graph.h"
+#include "panel/int16_step.h"
+#include "panel/pulse_indicator.h"
+#include "panel/sonar_bar_graph.h"
+#include "panel/text_readings.h"
 #include "platform/panel_view.h"
 #include "platform/serial_port.h"
 
-void ReceiveTelemetryByte(SerialPort& MSComm1, PanelView& /*view*/, FrameSlotTexts& /*FrameSlots*/,
-                          std::int16_t& /*FramePosition*/) {
-  (void)MSComm1.Input();
+namespace {
+
+constexpr std::int16_t kFrameLength = 4;
+// Slots of a frame; once the frame is joined, the sonar low slot holds the whole distance.
+constexpr std::size_t kSonarLow = 0;
+constexpr std::size_t kSonarHigh = 1;
+constexpr std::size_t kInfraredDistance = 2;
+constexpr std::size_t kInfraredPulse = 3;
+constexpr double kSonarHighUnit = 256;
+
+// The received character's code, which is the byte's value.
+std::uint8_t CharacterCode(std::string_view received) {
+  return static_cast<unsigned char>(received.front());
+}
+
+// Leaves low + 256 x high in the low slot and "0" in the high slot, as adding 256 to the low
+// slot once for each unit taken off the high slot would. Both slots hold byte texts here,
+// written by this frame, so the sum is a whole number from 0 to 65535.
+void JoinSonarBytes(FrameSlotTexts& slots) {
+  const double high = ParseNumberStrict(slots[kSonarHigh]);
+  if (!(high > 0)) return;
+  const double joined = ParseNumberStrict(slots[kSonarLow]) + kSonarHighUnit * high;
+  slots[kSonarLow] = DecimalText(static_cast<std::uint32_t>(joined));
+  slots[kSonarHigh] = DecimalText(0);
+}
+
+// The bar graphs take what the box shows after the write, so typing into it changes nothing.
+double ShowAndReadBack(PanelView& view, TextBoxName box, std::string_view reading) {
+  view.SetText(box, reading);
+  return ParseLeadingNumber(view.Text(box));
+}
+
+}  // namespace
+
+void ReceiveTelemetryByte(SerialPort& MSComm1, PanelView& view, FrameSlotTexts& FrameSlots,
+                          std::int16_t& FramePosition) {
+  const std::string received = MSComm1.Input();
+  if (received.empty()) return;  // no character after all: nothing to store or show
+  FrameSlots.at(static_cast<std::size_t>(FramePosition)) = ByteText(CharacterCode(received));
+  FramePosition = AddOne(FramePosition);
+  if (FramePosition == kFrameLength) {
+    FramePosition = 0;
+    JoinSonarBytes(FrameSlots);
+    ShowSonarDistance(view, ShowAndReadBack(view, TextBoxName::Text3, FrameSlots[kSonarLow]));
+    ShowInfraredDistance(view,
+                         ShowAndReadBack(view, TextBoxName::Text4, FrameSlots[kInfraredDistance]));
+    view.SetText(TextBoxName::Text1, FrameSlots[kInfraredPulse]);
+    ShowPulseOutline(view, FrameSlots[kInfraredPulse]);
+  }
+  ShowPulseFill(view, FrameSlots[kInfraredPulse]);
 }

@@ -1,0 +1,39 @@
+#include "panel/pulse_indicator.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "panel/bar_groups.h"
+#include "panel/text_readings.h"
+#include "platform/panel_view.h"
+
+namespace {
+
+// One outline kind for every 52 of the pulse: 0 rectangle up to 5 rounded square.
+constexpr double kPulsePerOutline = 52;
+// The fill colour is the pulse times this, taken as 0x00BBGGRR.
+constexpr double kColourPerPulse = 300;
+
+// Nearest whole number, halfway going to the even one, as an Integer; out of its range fails.
+template <typename Integer>
+Integer RoundHalfToEven(double x) {
+  const double nearest = std::nearbyint(x);  // the default rounding mode is half to even
+  if (!(nearest >= std::numeric_limits<Integer>::min() &&
+        nearest <= std::numeric_limits<Integer>::max()))
+    throw std::overflow_error("pulse reading out of range");
+  return static_cast<Integer>(nearest);
+}
+
+}  // namespace
+
+void ShowPulseOutline(PanelView& view, std::string_view pulseText) {
+  const double p = ParseNumberStrict(pulseText);
+  view.SetShape(kPulseIndicator, RoundHalfToEven<std::int16_t>(p / kPulsePerOutline));
+}
+
+void ShowPulseFill(PanelView& view, std::string_view pulseText) {
+  const double p = ParseLeadingNumber(pulseText);
+  view.SetFillColor(kPulseIndicator, RoundHalfToEven<std::int32_t>(p * kColourPerPulse));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <initializer_list>
+
+#include "panel/bar_groups.h"
+#include "tests/fakes/call_log.h"
+#include "tests/fakes/recording_panel_view.h"
+
+// The Visible writes that lighting n bars of a group makes: every bar, in list order.
+inline CallLog BarWrites(BarGroup group, int n) {
+  CallLog writes;
+  for (int i = 0; i < int(group.size()); ++i)
+    writes.push_back("Visible " + RecordingPanelView::Name(group[i]) + (i < n ? " 1" : " 0"));
+  return writes;
+}
+
+// Several runs of expected calls, one after the other.
+inline CallLog Calls(std::initializer_list<CallLog> parts) {
+  CallLog all;
+  for (const CallLog& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
