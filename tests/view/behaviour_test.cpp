@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "tests/view/shown_form1.h"
+#include "tests/view/window_probe.h"
+
+namespace {
+
+// Handlers that only note what was raised, and what the window looked like at Load.
+struct NotedEvents : FormEvents {
+  explicit NotedEvents(QtPanelView& view) : view(view) {}
+  void Load() override {
+    noted.push_back("Load");
+    shown_at_load = view.Window().isVisible();
+    controls_at_load = view.Window().findChildren<QWidget*>().size();
+  }
+  void Click(CommandName button) override {
+    noted.push_back("Click Command" + std::to_string(static_cast<int>(button)));
+  }
+  void Change(ScrollBarName) override {
+    noted.push_back("Change SERVO " + std::to_string(view.Value(ScrollBarName::SERVO)));
+  }
+  QtPanelView& view;
+  std::vector<std::string> noted;
+  bool shown_at_load = true;
+  qsizetype controls_at_load = 0;
+};
+
+// Collects the paint events that reach a widget.
+struct PaintWatch : QObject {
+  explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+  std::vector<QRegion> regions;
+};
+
+QRect ShapeArea(int left, int top, int width, int height) {
+  return TwipBox({left, top, width, height}).toAlignedRect();
+}
+
+// Lets pending updates through: the window is exposed and every queued event handled.
+void Settle(QWidget& window) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST(Form1Start, RaisesLoadOnceBeforeShowingThenFocusesServo) {
+  QtPanelView view(Form1Design());
+  NotedEvents events(view);
+  view.Start(events);
+  EXPECT_EQ(events.noted, std::vector<std::string>{"Load"});
+  EXPECT_FALSE(events.shown_at_load);
+  EXPECT_GE(events.controls_at_load, 8);  // 4 text boxes, 2 buttons, SERVO, the canvas
+  EXPECT_TRUE(view.Window().isVisible());
+  EXPECT_EQ(view.Window().windowTitle(), "Form1");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view.Window()));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "SERVO");
+}
+
+TEST(Form1Start, TabGoesThroughTheControlsInDesignOrder) {
+  ShownForm1 shown;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.view.Window()));
+  std::vector<std::string> order;
+  for (int i = 0; i < 7; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    order.push_back(focus->objectName().toStdString());
+    QTest::keyClick(focus, Qt::Key_Tab);
+  }
+  order.push_back(QApplication::focusWidget()->objectName().toStdString());
+  EXPECT_EQ(order, (std::vector<std::string>{"SERVO", "Command2", "Command4", "Text2", "Text1",
+                                             "Text3", "Text4", "SERVO"}));
+}
+
+TEST(Form1Controls, ServoRunsFrom0To100InStepsOf1AndRaisesChange) {
+  QtPanelView view(Form1Design());
+  NotedEvents events(view);
+  view.Start(events);
+  auto* servo = view.Window().findChild<QScrollBar*>("SERVO");
+  ASSERT_NE(servo, nullptr);
+  EXPECT_EQ(servo->orientation(), Qt::Horizontal);
+  EXPECT_EQ(servo->minimum(), 0);
+  EXPECT_EQ(servo->maximum(), 100);
+  EXPECT_EQ(view.Value(ScrollBarName::SERVO), 50);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view.Window()));
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Up,
+                      Qt::Key_Down, Qt::Key_Home, Qt::Key_End})
+    QTest::keyClick(servo, key);
+  servo->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // at the end already: no change
+  EXPECT_EQ(events.noted,
+            (std::vector<std::string>{"Load", "Change SERVO 51", "Change SERVO 50",
+                                      "Change SERVO 51", "Change SERVO 50", "Change SERVO 49",
+                                      "Change SERVO 50", "Change SERVO 0", "Change SERVO 100"}));
+}
+
+TEST(Form1Controls, ButtonsRaiseOneClickPerPress) {
+  QtPanelView view(Form1Design());
+  NotedEvents events(view);
+  view.Start(events);
+  auto* select = view.Window().findChild<QPushButton*>("Command4");
+  auto* quit = view.Window().findChild<QPushButton*>("Command2");
+  ASSERT_NE(select, nullptr);
+  ASSERT_NE(quit, nullptr);
+  EXPECT_EQ(select->text(), "SELECT COM");
+  EXPECT_EQ(quit->text(), "QUIT");
+  QTest::mouseClick(select, Qt::LeftButton);
+  QTest::mouseClick(select, Qt::LeftButton);
+  QTest::mouseClick(quit, Qt::LeftButton);
+  EXPECT_EQ(events.noted, (std::vector<std::string>{"Load", "Click Command4", "Click Command4",
+                                                    "Click Command2"}));
+}
+
+TEST(Form1Controls, TextBoxesAreCentredBlueEditableAndHoldTheirDesignTexts) {
+  ShownForm1 shown;
+  const std::vector<std::pair<TextBoxName, const char*>> boxes = {{TextBoxName::Text1, "00"},
+                                                                  {TextBoxName::Text2, "COM 2"},
+                                                                  {TextBoxName::Text3, "000"},
+                                                                  {TextBoxName::Text4, "00"}};
+  for (const auto& [name, text] : boxes) {
+    const std::string object = "Text" + std::to_string(static_cast<int>(name));
+    auto* box = shown.Find<QLineEdit>(object.c_str());
+    ASSERT_NE(box, nullptr) << object;
+    EXPECT_EQ(shown.view.Text(name), text);
+    EXPECT_EQ(box->text().toStdString(), text);
+    EXPECT_EQ(box->alignment(), Qt::AlignCenter);
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_TRUE(box->hasFrame());
+    EXPECT_EQ(Hex(box->palette().color(QPalette::Text)), "#0000ff");
+  }
+}
+
+TEST(Form1Text, AStormOfWritesCostsOneSetTextAndTextReadsTheLastAtOnce) {
+  ShownForm1 shown;
+  auto* text3 = shown.Find<QLineEdit>("Text3");
+  ASSERT_NE(text3, nullptr);
+  QSignalSpy shown_texts(text3, &QLineEdit::textChanged);
+  for (int i = 0; i <= 5000; ++i) {
+    shown.view.SetText(TextBoxName::Text3, std::to_string(i));
+    ASSERT_EQ(shown.view.Text(TextBoxName::Text3), std::to_string(i));
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(text3->text(), "5000");
+  EXPECT_EQ(shown_texts.count(), 1);
+  // Nothing written since: nothing more to show.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown_texts.count(), 1);
+}
+
+TEST(Form1Text, TextReadsWhatTheUserTyped) {
+  ShownForm1 shown;
+  auto* text2 = shown.Find<QLineEdit>("Text2");
+  ASSERT_NE(text2, nullptr);
+  text2->selectAll();
+  QTest::keyClicks(text2, "COM 9");
+  EXPECT_EQ(shown.view.Text(TextBoxName::Text2), "COM 9");
+  shown.view.SetText(TextBoxName::Text2, "COM 3");
+  EXPECT_EQ(shown.view.Text(TextBoxName::Text2), "COM 3");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(text2->text(), "COM 3");
+}
+
+TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
+  ShownForm1 shown;
+  QWidget* canvas = shown.Find<QWidget>("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  Settle(shown.view.Window());
+  PaintWatch paints(canvas);
+
+  shown.view.SetVisible(ShapeName::Shape4, true);
+  shown.view.SetVisible(ShapeName::Shape5, true);
+  shown.view.SetVisible(ShapeName::Shape4, false);
+  shown.view.SetVisible(ShapeName::Shape4, true);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(paints.regions.size(), 1u);
+  const QRect bars = ShapeArea(480, 8160, 132, 372).united(ShapeArea(720, 8040, 132, 492));
+  EXPECT_TRUE(paints.regions[0].contains(bars));
+  EXPECT_TRUE(bars.adjusted(-2, -2, 2, 2).contains(paints.regions[0].boundingRect()));
+
+  paints.regions.clear();
+  shown.view.SetVisible(ShapeName::Shape4, true);   // already shown
+  shown.view.SetVisible(ShapeName::Shape6, false);  // already hidden
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(paints.regions.empty());
+
+  const QRect pulse = ShapeArea(7560, 6360, 2535, 1935);
+  for (std::int32_t colour = 0; colour < 200; ++colour) {
+    shown.view.SetFillColor(ShapeName::Shape61, colour);
+    shown.view.SetShape(ShapeName::Shape61, static_cast<std::int16_t>(colour % 6));
+  }
+  QCoreApplication::processEvents();
+  ASSERT_EQ(paints.regions.size(), 1u);
+  EXPECT_TRUE(paints.regions[0].contains(pulse));
+  EXPECT_TRUE(pulse.adjusted(-2, -2, 2, 2).contains(paints.regions[0].boundingRect()));
+}
+
+TEST(Form1Canvas, ClsRepaintsTheWholeSurfaceInTheBackColour) {
+  ShownForm1 shown;
+  QWidget* canvas = shown.Find<QWidget>("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  Settle(shown.view.Window());
+  PaintWatch paints(canvas);
+  shown.view.Cls();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(paints.regions.size(), 1u);
+  EXPECT_TRUE(paints.regions[0].contains(canvas->rect()));
+  EXPECT_EQ(Grab(shown.view.Window()).HexAt(Twips(3000, 1500)), "#c0c0ff");
+}
+
+TEST(Form1Window, LoadGivesTheOuterSizeAndTopEdge) {
+  ShownForm1 shown;
+  QWidget& window = shown.view.Window();
+  // Offscreen there is no frame: outer and inner are one.
+  EXPECT_EQ(window.frameGeometry().size(), QSize(775, 690));
+  EXPECT_EQ(window.frameGeometry().top(), 0);
+  shown.view.SetWidth(9000);
+  shown.view.SetHeight(6000.4f);
+  shown.view.SetTop(150);
+  EXPECT_EQ(window.frameGeometry().size(), QSize(600, 400));
+  EXPECT_EQ(window.frameGeometry().top(), 10);
+  EXPECT_THROW(shown.view.SetWidth(-1), std::out_of_range);
+}
+
+TEST(Form1Window, EndProgramClosesTheWindowAtOnce) {
+  ShownForm1 shown;
+  EXPECT_FALSE(shown.view.Ended());
+  shown.view.EndProgram();
+  EXPECT_TRUE(shown.view.Ended());
+  EXPECT_FALSE(shown.view.Window().isVisible());
+}
+
+TEST(Form1Window, QuitButtonEndsTheProgram) {
+  ShownForm1 shown;
+  auto* quit = shown.Find<QPushButton>("Command2");
+  ASSERT_NE(quit, nullptr);
+  QTest::mouseClick(quit, Qt::LeftButton);
+  EXPECT_TRUE(shown.view.Ended());
+  EXPECT_FALSE(shown.view.Window().isVisible());
+  EXPECT_FALSE(shown.form.Running());
+}
+
+TEST(Form1Window, ClosingFromTheTitleBarEndsTheProgram) {
+  ShownForm1 shown;
+  EXPECT_TRUE(shown.view.Window().close());
+  EXPECT_TRUE(shown.view.Ended());
+}
+
+TEST(Form1Notice, ShowsOneNoticeAtATimeInsideTheWindowUntilClicked) {
+  ShownForm1 shown;
+  shown.view.ShowNotice("COM 2 (/dev/ttyS1): Permission denied");
+  shown.view.ShowNotice(
+      "COM 3 (/dev/ttyS2): No such file or directory, and a reason long "
+      "enough to need a second line in the banner");
+  const auto notices = shown.view.Window().findChildren<QLabel*>("Notice");
+  ASSERT_EQ(notices.size(), 1);
+  QLabel* notice = notices.front();
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(notice->text().startsWith("COM 3"));
+  EXPECT_TRUE(notice->wordWrap());
+  EXPECT_TRUE(shown.view.Window().rect().contains(notice->geometry()));
+  EXPECT_GE(notice->height(), 2 * notice->fontMetrics().height());
+  // Above every other control, and no modal dialog.
+  EXPECT_EQ(shown.view.Window().children().back(), notice);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(shown.view.Window().childAt(notice->geometry().center()), notice);
+
+  QTest::mouseClick(notice, Qt::LeftButton);
+  EXPECT_FALSE(notice->isVisible());
+}

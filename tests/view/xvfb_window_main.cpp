@@ -1,0 +1,51 @@
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+
+#include "platform/qt_panel_view.h"
+#include "tests/fakes/recording_serial_port.h"
+#include "window/form1.h"
+#include "window/form1_design.h"
+
+namespace {
+
+void PrintGeometry(const char* what, const QWidget& window) {
+  const QRect inner(window.mapToGlobal(QPoint(0, 0)), window.size());
+  const QRect outer = window.frameGeometry();
+  std::printf("%s inner %d %d %d %d outer %d %d %d %d\n", what, inner.x(), inner.y(), inner.width(),
+              inner.height(), outer.x(), outer.y(), outer.width(), outer.height());
+  std::fflush(stdout);
+}
+
+// Reports each later move or resize, such as a window manager's framing.
+struct GeometryReport : QObject {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+      PrintGeometry("moved", *static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+// Opens Form1 on the display it is given, prints "ready" with the window's inner and outer
+// geometry once the window is on screen, then "moved" lines as it changes, and runs until
+// it is ended.
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  CallLog log;
+  RecordingSerialPort MSComm1(log);
+  QtPanelView view(Form1Design());
+  Form1 form(view, MSComm1, view);
+  view.Start(form);
+  QWidget& window = view.Window();
+  if (!QTest::qWaitForWindowExposed(&window, 20000)) {
+    std::fprintf(stderr, "the window was never exposed\n");
+    return 1;
+  }
+  QCoreApplication::processEvents();
+  PrintGeometry("ready", window);
+  GeometryReport report;
+  window.installEventFilter(&report);
+  return app.exec();
+}
