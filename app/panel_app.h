@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/com_port_map.h"
+#include "platform/qt_panel_view.h"
+#include "platform/qt_serial_port.h"
+#include "window/form1.h"
+
+// The running panel: the window, its serial component and the Form1 that ties them together.
+class PanelApp {
+ public:
+  explicit PanelApp(ComPortMap ports);
+
+  // Raises Load and shows the window.
+  void Start();
+
+  QtPanelView& View() { return view_; }
+  QtSerialPort& MSComm1() { return MSComm1_; }
+  Form1& Form() { return form_; }
+
+ private:
+  QtSerialPort MSComm1_;
+  QtPanelView view_;
+  Form1 form_;
+};
