@@ -4,7 +4,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -22,8 +25,10 @@ constexpr std::size_t kChunk = 64 * 1024;
   throw std::runtime_error("pseudo-terminal: " + what + ": " + std::strerror(errno));
 }
 
-void ProcessEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+// One round of the event loop without waiting; true if it had something to do.
+bool ProcessEvents() {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  return dispatcher && dispatcher->processEvents(QEventLoop::AllEvents);
 }
 
 // Sleeps until the master is ready for `events` or a millisecond has passed.
@@ -37,15 +42,21 @@ void AwaitMaster(int master, short events) {
 bool PumpEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    ProcessEvents();
+    const bool busy = ProcessEvents();
     if (done()) return true;
     if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kNap);
+    if (!busy) std::this_thread::sleep_for(kNap);
   }
 }
 
 void PumpEventsFor(std::chrono::milliseconds duration) {
   PumpEventsUntil([] { return false; }, duration);
+}
+
+void RunEventLoopFor(std::chrono::milliseconds duration) {
+  QEventLoop loop;
+  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 PtyPair::PtyPair() {
@@ -83,26 +94,26 @@ void PtyPair::Write(std::string_view bytes) {
       continue;
     }
     if (written < 0 && errno != EAGAIN && errno != EINTR) Fail("write");
-    ProcessEvents();
-    AwaitMaster(master_, POLLOUT);
+    if (!ProcessEvents()) AwaitMaster(master_, POLLOUT);
   }
 }
 
-void PtyPair::ReadWaiting(std::string& into, std::size_t most) {
+bool PtyPair::ReadWaiting(std::string& into, std::size_t most) {
   char chunk[kChunk];
   const ssize_t got = ::read(master_, chunk, std::min(most, sizeof chunk));
   if (got > 0) into.append(chunk, static_cast<std::size_t>(got));
   if (got < 0 && errno != EAGAIN && errno != EINTR) Fail("read");
+  return got > 0;
 }
 
 std::string PtyPair::Read(std::size_t count, std::chrono::milliseconds timeout) {
   std::string got;
   const auto deadline = Clock::now() + timeout;
   while (got.size() < count) {
-    ProcessEvents();
-    ReadWaiting(got, count - got.size());
+    const bool busy = ProcessEvents();
+    const bool read = ReadWaiting(got, count - got.size());
     if (got.size() >= count || Clock::now() >= deadline) break;
-    AwaitMaster(master_, POLLIN);
+    if (!busy && !read) AwaitMaster(master_, POLLIN);
   }
   return got;
 }
@@ -111,9 +122,9 @@ std::string PtyPair::ReadFor(std::chrono::milliseconds duration) {
   std::string got;
   const auto deadline = Clock::now() + duration;
   while (Clock::now() < deadline) {
-    ProcessEvents();
-    ReadWaiting(got, kChunk);
-    AwaitMaster(master_, POLLIN);
+    const bool busy = ProcessEvents();
+    const bool read = ReadWaiting(got, kChunk);
+    if (!busy && !read) AwaitMaster(master_, POLLIN);
   }
   return got;
 }

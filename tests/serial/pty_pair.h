@@ -13,6 +13,9 @@ bool PumpEventsUntil(const std::function<bool()>& done,
                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 // Runs the Qt event loop for the whole time.
 void PumpEventsFor(std::chrono::milliseconds duration);
+// Runs a real, blocking Qt event loop for the whole time, as the program does: where the
+// pumps above nap between rounds, this one spins if something keeps waking it.
+void RunEventLoopFor(std::chrono::milliseconds duration);
 
 // The board's end of a pseudo-terminal: the master in raw mode, plus a slave descriptor of
 // the test's own, which keeps the master readable and writable while the panel has the port
@@ -40,8 +43,8 @@ class PtyPair {
   void HangUp();
 
  private:
-  // One read of whatever waits on the master, appended to `into`.
-  void ReadWaiting(std::string& into, std::size_t most);
+  // One read of whatever waits on the master, appended to `into`; true if there was any.
+  bool ReadWaiting(std::string& into, std::size_t most);
 
   int master_ = -1;
   int slave_ = -1;

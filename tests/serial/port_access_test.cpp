@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <string>
+
+#include "tests/serial/serial_test_support.h"
+#include "tests/serial/unprivileged_open.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+struct PortAccessOnPty : ::testing::Test, SerialOnPty {};
+
+// A user id with no account and no groups: nothing on the system is its own.
+constexpr const char* kThrowawayUser = "--reuid=65534";
+constexpr const char* kThrowawayGroup = "--regid=65534";
+
+// The message of opening `device` as COM 2 under the throwaway user, or why that could not
+// be tried.
+struct ChildOutcome {
+  bool ran = false;
+  std::string output;
+  std::string why_not;
+};
+
+ChildOutcome OpenAsThrowawayUser(const std::string& device) {
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  if (setpriv.isEmpty()) return {false, {}, "setpriv is not installed"};
+  QProcess child;
+  child.start(setpriv, {kThrowawayUser, kThrowawayGroup, "--clear-groups", "--",
+                        QCoreApplication::applicationFilePath(), kOpenAsChild,
+                        QString::fromStdString(device)});
+  if (!child.waitForFinished(20000)) return {false, {}, "the child did not finish"};
+  const std::string output = child.readAllStandardOutput().toStdString();
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() > 1)
+    return {false, {}, "the child could not run: " + child.readAllStandardError().toStdString()};
+  return {true, output, {}};
+}
+
+}  // namespace
+
+TEST_F(PortAccessOnPty, APortHeldByAnotherOpenerIsRefusedUntilItLetsGo) {
+  QtSerialPort other(ports.Map());
+  ConfigureAsAtStartUp(other);
+  other.SetPortOpen(true);
+  ASSERT_TRUE(other.PortOpen());
+
+  try {
+    MSComm1.SetPortOpen(true);
+    ADD_FAILURE() << "a second opener got the port";
+  } catch (const SerialPortError& refusal) {
+    const std::string message = refusal.what();
+    EXPECT_TRUE(Contains(message, "COM 2 (" + board.SlavePath() + "): held by another program"))
+        << message;
+    EXPECT_TRUE(Contains(message, "LCK..pts_")) << message;
+  }
+  EXPECT_FALSE(MSComm1.PortOpen());
+
+  other.SetOutput("\x09");
+  EXPECT_EQ(board.Read(1), "\x09") << "the holder keeps working";
+  other.SetPortOpen(false);
+
+  MSComm1.SetPortOpen(true);
+  MSComm1.SetOutput("\x0a");
+  EXPECT_EQ(board.Read(1), "\x0a");
+  EXPECT_EQ(board.ReadFor(milliseconds(30)), "");
+}
+
+TEST_F(PortAccessOnPty, ADeviceThisUserMayNotUseIsRefusedAsPermissionDenied) {
+  std::string message;
+  if (::geteuid() == 0) {
+    // File modes do not stop root, so a child drops to a throwaway user first.
+    const ChildOutcome child = OpenAsThrowawayUser(board.SlavePath());
+    if (!child.ran) GTEST_SKIP() << "cannot try as an unprivileged user: " << child.why_not;
+    message = child.output;
+  } else {
+    ASSERT_EQ(::chmod(board.SlavePath().c_str(), 0), 0);
+    try {
+      MSComm1.SetPortOpen(true);
+    } catch (const SerialPortError& refusal) {
+      message = refusal.what();
+    }
+    EXPECT_FALSE(MSComm1.PortOpen());
+  }
+  EXPECT_TRUE(Contains(message, "COM 2 (" + board.SlavePath() + "): permission denied")) << message;
+  EXPECT_TRUE(Contains(message, "dialout")) << message;
+  EXPECT_EQ(board.ReadFor(milliseconds(20)), "");
+}
