@@ -47,8 +47,10 @@ struct PaintWatch : QObject {
   std::vector<QRegion> regions;
 };
 
-QRect ShapeArea(int left, int top, int width, int height) {
-  return TwipBox({left, top, width, height}).toAlignedRect();
+QRect ShapeArea(ShapeName name) {
+  for (const ShapeDesign& shape : Form1Design().shapes)
+    if (shape.name == name) return TwipBox(shape.box).toAlignedRect();
+  throw std::logic_error("no such shape in the design");
 }
 
 // Lets pending updates through: the window is exposed and every queued event handled.
@@ -189,7 +191,7 @@ TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   shown.view.SetVisible(ShapeName::Shape4, true);
   QCoreApplication::processEvents();
   ASSERT_EQ(paints.regions.size(), 1u);
-  const QRect bars = ShapeArea(480, 8160, 132, 372).united(ShapeArea(720, 8040, 132, 492));
+  const QRect bars = ShapeArea(ShapeName::Shape4).united(ShapeArea(ShapeName::Shape5));
   EXPECT_TRUE(paints.regions[0].contains(bars));
   EXPECT_TRUE(bars.adjusted(-2, -2, 2, 2).contains(paints.regions[0].boundingRect()));
 
@@ -199,7 +201,7 @@ TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(paints.regions.empty());
 
-  const QRect pulse = ShapeArea(7560, 6360, 2535, 1935);
+  const QRect pulse = ShapeArea(ShapeName::Shape61);
   for (std::int32_t colour = 0; colour < 200; ++colour) {
     shown.view.SetFillColor(ShapeName::Shape61, colour);
     shown.view.SetShape(ShapeName::Shape61, static_cast<std::int16_t>(colour % 6));

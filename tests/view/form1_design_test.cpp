@@ -128,20 +128,46 @@ TEST(Form1Design, TabPositionsAreDistinctAndRunFrom0To12) {
   EXPECT_EQ(tabs, expected);
 }
 
+// Each number box sits in a double frame: on each of its four sides a 10-pixel blue line
+// outside it, and a 5-pixel red line along its edge (within 3 pixels, 45 twips), both as long
+// as the side.
 TEST(Form1Design, NumberBoxesSitInsideTheirDoubleFrames) {
-  // The outer frame surrounds the box; the inner frame runs along its edges.
-  const std::vector<std::pair<TextBoxName, TwipRect>> frames = {
-      {TextBoxName::Text3, {2400, 5640, 1200, 720}},
-      {TextBoxName::Text4, {10080, 960, 1080, 720}},
-      {TextBoxName::Text1, {10080, 5400, 1080, 720}},
+  struct Side {
+    const char* name;
+    bool horizontal;
+    int at;    // the edge's x or y
+    int from;  // the edge's extent along it
+    int to;
+    int outwards;  // -1 towards smaller coordinates
   };
-  for (const auto& [name, frame] : frames) {
-    const auto box = std::find_if(Design().text_boxes.begin(), Design().text_boxes.end(),
-                                  [&](const TextBoxDesign& t) { return t.name == name; });
-    ASSERT_NE(box, Design().text_boxes.end());
-    EXPECT_GT(box->box.left, frame.left);
-    EXPECT_GT(box->box.top, frame.top);
-    EXPECT_LT(box->box.left + box->box.width, frame.left + frame.width);
-    EXPECT_LT(box->box.top + box->box.height, frame.top + frame.height);
+  for (TextBoxName name : {TextBoxName::Text1, TextBoxName::Text3, TextBoxName::Text4}) {
+    SCOPED_TRACE("Text" + std::to_string(static_cast<int>(name)));
+    const auto design = std::find_if(Design().text_boxes.begin(), Design().text_boxes.end(),
+                                     [&](const TextBoxDesign& t) { return t.name == name; });
+    ASSERT_NE(design, Design().text_boxes.end());
+    const TwipRect& b = design->box;
+    const std::vector<Side> sides = {
+        {"top", true, b.top, b.left, b.left + b.width, -1},
+        {"bottom", true, b.top + b.height, b.left, b.left + b.width, 1},
+        {"left", false, b.left, b.top, b.top + b.height, -1},
+        {"right", false, b.left + b.width, b.top, b.top + b.height, 1},
+    };
+    for (const Side& side : sides) {
+      int outer = 0, inner = 0;
+      for (const LineDesign& line : Design().lines) {
+        const bool horizontal = line.y1 == line.y2;
+        if (horizontal != side.horizontal || (!horizontal && line.x1 != line.x2)) continue;
+        const int at = horizontal ? line.y1 : line.x1;
+        const int from = horizontal ? std::min(line.x1, line.x2) : std::min(line.y1, line.y2);
+        const int to = horizontal ? std::max(line.x1, line.x2) : std::max(line.y1, line.y2);
+        const bool spans = from <= side.from + 15 && to >= side.to - 15;
+        if (!spans) continue;
+        const int beyond = (at - side.at) * side.outwards;
+        if (line.width == 10 && line.colour == 0x00FF0000 && beyond > 15 && beyond < 300) ++outer;
+        if (line.width == 5 && line.colour == 0x000000FF && std::abs(at - side.at) <= 45) ++inner;
+      }
+      EXPECT_EQ(outer, 1) << side.name;
+      EXPECT_EQ(inner, 1) << side.name;
+    }
   }
 }

@@ -8,11 +8,11 @@
 
 namespace {
 
-// Places inside the box of Shape61 (2535 by 1935 twips, 169 by 129 px) whose colour tells
-// the six outline kinds apart. "side" is the left edge of the largest centred square.
+// Places inside the box of Shape61 (169 by 129 px) whose colour tells the six outline kinds
+// apart, in pixels from the box's top-left corner or from the largest centred square's.
 struct Probe {
   const char* where;
-  double dx;  // from the box's left edge, or from the square's with from_square
+  double dx;  // from the box's left edge, or the square's with from_square
   double dy;  // from the box's top edge; -1 for the middle
   bool from_square;
 };
@@ -41,8 +41,14 @@ constexpr std::array<KindCase, 6> kKinds = {{
     {5, "rounded square", {false, false, false, true, false, true}},
 }};
 
+QRectF PulseIndicatorBox() {
+  for (const ShapeDesign& shape : Form1Design().shapes)
+    if (shape.name == ShapeName::Shape61) return TwipBox(shape.box);
+  throw std::logic_error("the design has no Shape61");
+}
+
 QPointF ProbePoint(const Probe& probe) {
-  const QRectF box(Twips(7560, 6360), Twips(7560 + 2535, 6360 + 1935));
+  const QRectF box = PulseIndicatorBox();
   const double square_left = box.center().x() - box.height() / 2;
   const double x = (probe.from_square ? square_left : box.left()) + probe.dx;
   const double y = probe.dy < 0 ? box.center().y() : box.top() + probe.dy;
@@ -78,7 +84,7 @@ TEST(Shape61, OutlineIsThinAndDark) {
   shown.view.SetFillColor(ShapeName::Shape61, 0x0000FF00);
   shown.view.SetShape(ShapeName::Shape61, 0);
   const WindowPicture picture = Grab(shown.view.Window());
-  const QRectF box(Twips(7560, 6360), Twips(7560 + 2535, 6360 + 1935));
+  const QRectF box = PulseIndicatorBox();
   const double y = box.center().y();
   EXPECT_EQ(picture.HexAt({box.left() + 0.5, y}), "#000000");
   EXPECT_EQ(picture.HexAt({box.left() + 1.5, y}), "#00ff00");
