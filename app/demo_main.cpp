@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/panel_app.h"
 #include "tools/board_sim/simulated_board.h"
@@ -59,7 +60,11 @@ int main(int argc, char** argv) {
     if (port == 2) return ComPortDevice{board.DevicePath(), "the simulated board"};
     return system_ports(port);
   });
-  panel.Start();
+  if (!panel.Start()) {
+    std::fprintf(stderr, "servo-panel-demo: cannot start: %s\n",
+                 panel.Form().LoadFailure().c_str());
+    return EXIT_FAILURE;
+  }
   if (headless) SweepThenScreenshot(panel);
   return app.exec();
 }

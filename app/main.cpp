@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/panel_app.h"
 
@@ -6,6 +8,9 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   PanelApp panel(SystemComPortMap());
-  panel.Start();
+  if (!panel.Start()) {
+    std::fprintf(stderr, "servo-panel: cannot start: %s\n", panel.Form().LoadFailure().c_str());
+    return EXIT_FAILURE;
+  }
   return app.exec();
 }

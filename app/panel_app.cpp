@@ -7,6 +7,7 @@ PanelApp::PanelApp(ComPortMap ports)
   MSComm1_.SetOnLineFailure([this](const std::string& message) { view_.ShowNotice(message); });
 }
 
-void PanelApp::Start() {
+bool PanelApp::Start() {
   view_.Start(form_);
+  return form_.Running();
 }

@@ -10,8 +10,8 @@ class PanelApp {
  public:
   explicit PanelApp(ComPortMap ports);
 
-  // Raises Load and shows the window.
-  void Start();
+  // Raises Load and shows the window; false when Load failed (see Form().LoadFailure()).
+  bool Start();
 
   QtPanelView& View() { return view_; }
   QtSerialPort& MSComm1() { return MSComm1_; }

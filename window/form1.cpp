@@ -25,8 +25,17 @@ void Form1::Run(Handler handler) {
   }
 }
 
+// The rest of the program relies on what Load leaves, so a failure here ends the program.
 void Form1::Load() {
-  Run([this] { LoadForm1(view_, MSComm1_, PortIndex); });
+  if (!running_) return;
+  try {
+    LoadForm1(view_, MSComm1_, PortIndex);
+  } catch (const std::exception& failure) {
+    load_failure_ = failure.what();
+    running_ = false;
+    notice_.ShowNotice(load_failure_);
+    view_.EndProgram();
+  }
 }
 
 void Form1::Click(CommandName button) {

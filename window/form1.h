@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "panel/frame_slots.h"
 #include "platform/form_events.h"
@@ -25,6 +26,8 @@ class Form1 final : public FormEvents {
 
   // False once the program has been ended; no handler runs after that.
   bool Running() const { return running_; }
+  // Why Load could not finish, if it could not; the program then ends without showing the window.
+  const std::string& LoadFailure() const { return load_failure_; }
 
  private:
   template <typename Handler>
@@ -34,6 +37,7 @@ class Form1 final : public FormEvents {
   SerialPort& MSComm1_;
   UserNotice& notice_;
   bool running_ = true;
+  std::string load_failure_;
 
   FrameSlotTexts FrameSlots{};
   std::int16_t FramePosition = 0;

@@ -32,7 +32,7 @@ QPointF CentreOf(ShapeName shape) {
 // The panel as the program runs it, with COM 2 and COM 3 on pseudo-terminals of the test.
 struct EndToEnd : ::testing::Test {
   EndToEnd() {
-    panel.Start();
+    EXPECT_TRUE(panel.Start());
     servo()->setFocus();
     QCoreApplication::processEvents();
   }
@@ -144,5 +144,15 @@ TEST_F(EndToEnd, QuitEndsTheProgramWithoutAnotherByte) {
   com2.Write(std::string("\x01\x02\x03\x04", 4));
   PumpEventsFor(100ms);
   EXPECT_EQ(BoxText("Text3"), "000") << "no byte is handled after QUIT";
+  EXPECT_EQ(com2.ReadFor(100ms), "");
+}
+
+TEST_F(EndToEnd, TenThousandMovesAsFastAsTheyComePutTenThousandBytesOnTheLineInOrder) {
+  std::string expected;
+  for (int i = 0; i < 10000; ++i) {
+    QTest::keyClick(servo(), i % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
+    expected += i % 2 == 0 ? '\x33' : '\x32';
+  }
+  EXPECT_EQ(com2.Read(expected.size(), 20s), expected);
   EXPECT_EQ(com2.ReadFor(100ms), "");
 }

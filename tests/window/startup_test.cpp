@@ -73,3 +73,34 @@ TEST_F(Form1Fixture, QuitBeforeThePortWasEverOpenedEndsJustTheSame) {
   EXPECT_EQ(log, CallLog{"EndProgram"});
   EXPECT_TRUE(view.ended);
 }
+
+namespace {
+
+// A component that refuses the line settings, as a broken driver layer might.
+struct RefusingSettings : RecordingSerialPort {
+  using RecordingSerialPort::RecordingSerialPort;
+  void SetSettings(std::string_view) override {
+    throw SerialPortError("COM 2: the line settings \"9600,n,8,1\" are not supported");
+  }
+};
+
+}  // namespace
+
+TEST(Form1Load, AFailureDuringLoadEndsTheProgramWithItsMessageAndRunsNoLaterHandler) {
+  CallLog log;
+  RecordingPanelView view{log};
+  RefusingSettings MSComm1{log};
+  RecordingNotice notice;
+  Form1 form{view, MSComm1, notice};
+
+  form.Load();
+  EXPECT_FALSE(form.Running());
+  EXPECT_EQ(form.LoadFailure(), "COM 2: the line settings \"9600,n,8,1\" are not supported");
+  EXPECT_EQ(notice.notices, std::vector<std::string>{form.LoadFailure()});
+  EXPECT_TRUE(view.ended);
+
+  log.clear();
+  form.Change(ScrollBarName::SERVO);
+  MSComm1.Receive("\x05");
+  EXPECT_EQ(log, CallLog{});
+}
