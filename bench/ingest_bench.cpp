@@ -1,0 +1,181 @@
+// Ingest: the whole panel (QtSerialPort, Form1, the Qt window offscreen) fed through a
+// pseudo-terminal as fast as it takes bytes, against a bare QSerialPort that only drains the
+// same line. CPU time is the GUI thread's, so the writer thread's share is left out.
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSerialPort>
+#include <QTimer>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "app/panel_app.h"
+#include "bench/bench_clock.h"
+#include "bench/bench_pty.h"
+#include "bench/figures.h"
+#include "bench/paint_counter.h"
+#include "bench/telemetry_frames.h"
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr std::size_t kChunkFrames = 16 * 1024;  // 64 KiB written per call
+constexpr int kGiveUpMs = 120'000;
+
+struct IngestRun {
+  std::int64_t bytes = 0;
+  std::int64_t wall_ns = 0;
+  std::int64_t cpu_ns = 0;
+
+  double MegabytesPerSecond() const { return bytes / 1e6 / (wall_ns / 1e9); }
+  double CpuMsPerMiB() const { return cpu_ns / 1e6 / (bytes / kMiB); }
+};
+
+// Sends `chunk` `repeats` times from a thread of its own, as fast as the line takes it.
+class LineWriter {
+ public:
+  LineWriter(BenchPty& line, const std::string& chunk, std::size_t repeats)
+      : thread_([&line, &chunk, repeats] {
+          for (std::size_t i = 0; i < repeats; ++i) line.WriteAll(chunk);
+        }) {}
+  ~LineWriter() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// Runs `loop` until it quits, failing if that takes more than kGiveUpMs.
+void RunUntilQuit(QEventLoop& loop, const char* what) {
+  bool gave_up = false;
+  QTimer::singleShot(kGiveUpMs, &loop, [&] {
+    gave_up = true;
+    loop.quit();
+  });
+  loop.exec();
+  if (gave_up) throw std::runtime_error(std::string(what) + ": gave up waiting");
+}
+
+IngestRun DrainBare(BenchPty& line, const std::string& chunk, std::size_t repeats) {
+  QSerialPort port;
+  port.setPortName(QString::fromStdString(line.SlavePath()));
+  port.setBaudRate(QSerialPort::Baud9600);
+  if (!port.open(QIODevice::ReadWrite)) throw std::runtime_error("bare: cannot open the line");
+  port.clear();
+
+  IngestRun run;
+  const auto total = static_cast<std::int64_t>(chunk.size() * repeats);
+  QEventLoop loop;
+  static char sink[64 * 1024];
+  std::int64_t start_ns = 0;
+  std::int64_t start_cpu = 0;
+  QObject::connect(&port, &QSerialPort::readyRead, &loop, [&] {
+    for (qint64 got; (got = port.read(sink, sizeof sink)) > 0;) run.bytes += got;
+    if (run.bytes < total) return;
+    run.wall_ns = MonotonicNs() - start_ns;
+    run.cpu_ns = ThreadCpuNs() - start_cpu;
+    loop.quit();
+  });
+  start_ns = MonotonicNs();
+  start_cpu = ThreadCpuNs();
+  {
+    LineWriter writer(line, chunk, repeats);
+    RunUntilQuit(loop, "bare");
+  }
+  if (run.bytes != total) throw std::runtime_error("bare: bytes lost or added");
+  return run;
+}
+
+struct PanelRun {
+  IngestRun ingest;
+  double paints_per_second = 0;
+  double last_frame_shown_ms = 0;
+};
+
+QString BoxText(PanelApp& panel, const char* name) {
+  return panel.View().Window().findChild<QLineEdit*>(name)->text();
+}
+
+bool ShowsFrame(PanelApp& panel, const ShownTexts& frame) {
+  return BoxText(panel, "Text3").toStdString() == frame.sonar &&
+         BoxText(panel, "Text4").toStdString() == frame.infrared &&
+         BoxText(panel, "Text1").toStdString() == frame.pulse;
+}
+
+PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats) {
+  PanelApp panel([&line](std::int16_t port) {
+    if (port == 2) return ComPortDevice{line.SlavePath(), "the benchmark's line"};
+    return ComPortDevice{"/nonexistent/com" + std::to_string(port), "none"};
+  });
+  panel.Start();
+  QCoreApplication::processEvents();
+  auto* servo = panel.View().Window().findChild<QScrollBar*>("SERVO");
+  servo->setValue(servo->value() + 1);  // the first move opens COM 2
+  if (!panel.MSComm1().PortOpen()) throw std::runtime_error("panel: the port did not open");
+  line.DiscardIncoming();
+  PaintCounter paints(*panel.View().Window().findChild<QLineEdit*>("Text3"));
+
+  PanelRun run;
+  const auto total = static_cast<std::int64_t>(chunk.size() * repeats);
+  QEventLoop loop;
+  std::int64_t start_ns = 0;
+  std::int64_t start_cpu = 0;
+  panel.MSComm1().SetOnComm([&] {
+    panel.Form().OnComm();
+    if (++run.ingest.bytes != total) return;
+    run.ingest.wall_ns = MonotonicNs() - start_ns;
+    run.ingest.cpu_ns = ThreadCpuNs() - start_cpu;
+    loop.quit();
+  });
+  start_ns = MonotonicNs();
+  start_cpu = ThreadCpuNs();
+  {
+    LineWriter writer(line, chunk, repeats);
+    RunUntilQuit(loop, "panel");
+  }
+  run.paints_per_second = paints.Count() / (run.ingest.wall_ns / 1e9);
+
+  const ShownTexts last = TextsOf(chunk.data() + chunk.size() - 4);
+  const std::int64_t done_ns = start_ns + run.ingest.wall_ns;
+  while (!ShowsFrame(panel, last) && MonotonicNs() - done_ns < 5'000'000'000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  if (!ShowsFrame(panel, last)) throw std::runtime_error("panel: the last frame is not shown");
+  run.last_frame_shown_ms = (MonotonicNs() - done_ns) / 1e6;
+  QCoreApplication::processEvents();
+  if (run.ingest.bytes != total) throw std::runtime_error("panel: OnComm count differs");
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const std::size_t mib = HasFlag(argc, argv, "--quick") ? 1 : 32;
+  const std::string chunk = RandomFrames(kChunkFrames);
+  const std::size_t repeats = mib * static_cast<std::size_t>(kMiB) / chunk.size();
+
+  BenchPty line;
+  const IngestRun bare = DrainBare(line, chunk, repeats);
+  const PanelRun panel = FeedPanel(line, chunk, repeats);
+
+  PrintFigure("ingest.bytes", static_cast<double>(panel.ingest.bytes), "bytes",
+              "every one raised OnComm");
+  PrintFigure("ingest.bare_rate", bare.MegabytesPerSecond(), "MB/s");
+  PrintFigure("ingest.panel_rate", panel.ingest.MegabytesPerSecond(), "MB/s", ">= 10");
+  PrintFigure("ingest.bare_cpu", bare.CpuMsPerMiB(), "ms/MiB");
+  PrintFigure("ingest.panel_cpu", panel.ingest.CpuMsPerMiB(), "ms/MiB");
+  PrintFigure("ingest.cpu_ratio", panel.ingest.CpuMsPerMiB() / bare.CpuMsPerMiB(), "x",
+              "<= 3 (panel over bare)");
+  PrintFigure("ingest.paints", panel.paints_per_second, "/s", "<= 60");
+  PrintFigure("ingest.last_frame_shown", panel.last_frame_shown_ms, "ms", "after the last OnComm");
+  return 0;
+} catch (const std::exception& failure) {
+  std::fprintf(stderr, "ingest_bench: %s\n", failure.what());
+  return 1;
+}

@@ -1,0 +1,32 @@
+#include "bench/probe_client.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "bench/bench_clock.h"
+#include "bench/bench_pty.h"
+#include "bench/child_process.h"
+
+const char* const kPanelProbe = PANEL_PROBE_PATH;
+const char* const kBareWindow = BARE_WINDOW_PATH;
+
+FirstPaint AwaitFirstPaint(ChildProcess& probe) {
+  const auto fields = Fields(probe.Expect("first-paint"));
+  return {std::stoll(fields.at(1)) - probe.StartedNs(), std::stoi(fields.at(2)),
+          std::stoi(fields.at(3))};
+}
+
+void OpenPanelLine(ChildProcess& panel, BenchPty& line) {
+  panel.Send("open");
+  if (panel.Expect("open") != "open") throw std::runtime_error("the panel did not open COM 2");
+  // The servo byte of that move may still be on its way.
+  SleepUntilNs(MonotonicNs() + 50'000'000);
+  line.DiscardIncoming();
+}
+
+ProbeUsage AskUsage(ChildProcess& probe) {
+  probe.Send("usage");
+  const auto fields = Fields(probe.Expect("usage"));
+  return {std::stoll(fields.at(1)), std::stol(fields.at(2)), std::stol(fields.at(3)),
+          std::stoll(fields.at(4))};
+}
