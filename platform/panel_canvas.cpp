@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::int16_t kLastShapeKind = 5;
 
+// A pixel more on each side takes in the antialiased rim of rounded outlines.
+QRect PaintedArea(const ShapeDesign& shape) {
+  return PixelRect(shape.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 }  // namespace
 
 PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
@@ -33,7 +38,7 @@ void PanelCanvas::SetVisible(ShapeName shape, bool visible) {
   ShapeState& state = State(shape);
   if (state.visible == visible) return;
   state.visible = visible;
-  RepaintShape(state);
+  changed_.set(ShapeIndex(shape));
 }
 
 void PanelCanvas::SetShape(ShapeName shape, std::int16_t kind) {
@@ -44,14 +49,14 @@ void PanelCanvas::SetShape(ShapeName shape, std::int16_t kind) {
   ShapeState& state = State(shape);
   if (state.kind == kind) return;
   state.kind = kind;
-  if (state.visible) RepaintShape(state);
+  if (state.visible) changed_.set(ShapeIndex(shape));
 }
 
 void PanelCanvas::SetFillColor(ShapeName shape, DesignColour colour) {
   ShapeState& state = State(shape);
   if (state.fill_colour == colour) return;
   state.fill_colour = colour;
-  if (state.visible) RepaintShape(state);
+  if (state.visible) changed_.set(ShapeIndex(shape));
 }
 
 void PanelCanvas::Clear() {
@@ -64,9 +69,13 @@ PanelCanvas::ShapeState& PanelCanvas::State(ShapeName shape) {
   return shapes_[index];
 }
 
-void PanelCanvas::RepaintShape(const ShapeState& shape) {
-  // A pixel more on each side takes in the antialiased rim of rounded outlines.
-  update(PixelRect(shape.design->box).toAlignedRect().adjusted(-1, -1, 1, 1));
+void PanelCanvas::RepaintChanged() {
+  if (changed_.none()) return;
+  QRegion area;
+  for (int i = 0; i < kShapeCount; ++i)
+    if (changed_.test(i)) area += PaintedArea(*shapes_[i].design);
+  changed_.reset();
+  update(area);
 }
 
 void PanelCanvas::paintEvent(QPaintEvent* event) {
@@ -76,8 +85,7 @@ void PanelCanvas::paintEvent(QPaintEvent* event) {
   for (const ShapeDesign& design : design_.shapes) {
     const ShapeState& shape = shapes_[ShapeIndex(design.name)];
     const QRectF box = PixelRect(design.box);
-    if (!shape.visible || !event->region().intersects(box.toAlignedRect().adjusted(-1, -1, 1, 1)))
-      continue;
+    if (!shape.visible || !event->region().intersects(PaintedArea(design))) continue;
     PaintShape(painter, box, shape.kind, ToQColor(shape.fill_colour),
                design.fill_style == FillStyle::Solid, dpr);
   }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 #include "platform/control_names.h"
@@ -9,8 +10,9 @@
 
 // The window's drawing surface, under every other control: the back colour, then the
 // shapes, lines and labels of the design, painted from their tables. Keeps the state that
-// the program changes at run time (each shape's Visible, Shape and FillColor) and repaints
-// only the area a change touches; Qt merges those updates into the next paint.
+// the program changes at run time (each shape's Visible, Shape and FillColor). A write only
+// marks its shape as changed; RepaintChanged asks Qt for one repaint of the changed areas,
+// since an update per write costs more than the write itself at high data rates.
 class PanelCanvas final : public QWidget {
  public:
   PanelCanvas(const WindowDesign& design, QWidget* parent);
@@ -18,6 +20,10 @@ class PanelCanvas final : public QWidget {
   void SetVisible(ShapeName shape, bool visible);
   void SetShape(ShapeName shape, std::int16_t kind);
   void SetFillColor(ShapeName shape, DesignColour colour);
+
+  bool HasChanges() const { return changed_.any(); }
+  // Repaints the area of every shape changed since the last call, in one update.
+  void RepaintChanged();
 
   // The surface is persistent (AutoRedraw) and the program draws nothing on it, so
   // clearing it leaves the back colour under the lines, shapes and labels.
@@ -35,8 +41,8 @@ class PanelCanvas final : public QWidget {
   };
 
   ShapeState& State(ShapeName shape);
-  void RepaintShape(const ShapeState& shape);
 
   const WindowDesign& design_;
   std::array<ShapeState, kShapeCount> shapes_{};
+  std::bitset<kShapeCount> changed_;
 };

@@ -19,6 +19,9 @@
 
 namespace {
 
+// One screen refresh at 60 Hz, whole milliseconds.
+constexpr int kRefreshMs = 16;
+
 QString Name(TextBoxName box) {
   return QStringLiteral("Text%1").arg(static_cast<int>(box));
 }
@@ -74,9 +77,9 @@ QtPanelView::QtPanelView(const WindowDesign& design)
     notice_->FollowWindow();
   });
   window_->OnClose([this] { EndProgram(); });
-  text_flush_.setSingleShot(true);
-  text_flush_.setInterval(0);
-  QObject::connect(&text_flush_, &QTimer::timeout, window_.get(), [this] { FlushTexts(); });
+  refresh_.setSingleShot(true);
+  refresh_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&refresh_, &QTimer::timeout, window_.get(), [this] { Refresh(); });
 }
 
 QtPanelView::~QtPanelView() = default;
@@ -174,25 +177,42 @@ QWidget& QtPanelView::Window() {
 
 void QtPanelView::SetVisible(ShapeName shape, bool visible) {
   canvas_->SetVisible(shape, visible);
+  if (canvas_->HasChanges()) RequestRefresh();
 }
 
 void QtPanelView::SetShape(ShapeName shape, std::int16_t kind) {
   canvas_->SetShape(shape, kind);
+  if (canvas_->HasChanges()) RequestRefresh();
 }
 
 void QtPanelView::SetFillColor(ShapeName shape, std::int32_t colour) {
   canvas_->SetFillColor(shape, colour);
+  if (canvas_->HasChanges()) RequestRefresh();
 }
 
 void QtPanelView::SetText(TextBoxName box, std::string_view text) {
   const int index = TextBoxIndex(box);
   texts_[index] = std::string(text);
   stale_[index] = true;
-  if (!text_flush_.isActive()) text_flush_.start();
+  RequestRefresh();
 }
 
 std::string QtPanelView::Text(TextBoxName box) const {
   return texts_[TextBoxIndex(box)];
+}
+
+// The first change after a quiet spell shows at the next turn of the event loop; later ones
+// wait until a refresh interval has passed since the last refresh.
+void QtPanelView::RequestRefresh() {
+  if (refresh_.isActive()) return;
+  const qint64 since = since_refresh_.isValid() ? since_refresh_.elapsed() : kRefreshMs;
+  refresh_.start(since >= kRefreshMs ? 0 : static_cast<int>(kRefreshMs - since));
+}
+
+void QtPanelView::Refresh() {
+  since_refresh_.start();
+  FlushTexts();
+  canvas_->RepaintChanged();
 }
 
 void QtPanelView::FlushTexts() {
@@ -227,7 +247,7 @@ void QtPanelView::Cls() {
 void QtPanelView::EndProgram() {
   if (ended_) return;
   ended_ = true;
-  text_flush_.stop();
+  refresh_.stop();
   notice_->Dismiss();
   window_->close();
   QCoreApplication::exit(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -20,7 +21,10 @@ class QWidget;
 
 // PanelView over Qt Widgets: builds the window and every control from a WindowDesign.
 // Text boxes, buttons and the scroll bar are widgets; the back colour, shapes, lines and
-// labels are painted by one canvas under them.
+// labels are painted by one canvas under them. Property writes only note what changed; the
+// text boxes and the canvas show it at the next refresh, at most one per screen refresh, so a
+// fast stream of frames costs a repaint per refresh rather than one per write. Text reads
+// the text last written at once.
 class QtPanelView final : public PanelView, public UserNotice {
  public:
   // Creates the window and every control as designed (all shapes as their design has them).
@@ -53,6 +57,8 @@ class QtPanelView final : public PanelView, public UserNotice {
  private:
   void CreateControls();
   void SetTabOrder();
+  void RequestRefresh();
+  void Refresh();
   void FlushTexts();
 
   const WindowDesign& design_;
@@ -65,8 +71,9 @@ class QtPanelView final : public PanelView, public UserNotice {
   std::array<QLineEdit*, kTextBoxCount> boxes_{};
   // What each box holds: the text last written, or what the user typed since.
   std::array<std::string, kTextBoxCount> texts_;
-  // Boxes whose widget has yet to show texts_; written out once per turn of the event loop.
+  // Boxes whose widget has yet to show texts_; written out at the next refresh.
   std::array<bool, kTextBoxCount> stale_{};
-  QTimer text_flush_;
+  QTimer refresh_;
+  QElapsedTimer since_refresh_;
   bool ended_ = false;
 };

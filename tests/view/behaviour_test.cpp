@@ -60,6 +60,12 @@ void Settle(QWidget& window) {
   QCoreApplication::processEvents();
 }
 
+// The view shows changes at most once per screen refresh (16 ms); running the event loop for
+// a few refreshes lets a wrong second showing of the same writes come through.
+void PassSomeRefreshes() {
+  QTest::qWait(50);
+}
+
 }  // namespace
 
 TEST(Form1Start, RaisesLoadOnceBeforeShowingThenFocusesServo) {
@@ -157,11 +163,10 @@ TEST(Form1Text, AStormOfWritesCostsOneSetTextAndTextReadsTheLastAtOnce) {
     shown.view.SetText(TextBoxName::Text3, std::to_string(i));
     ASSERT_EQ(shown.view.Text(TextBoxName::Text3), std::to_string(i));
   }
-  QCoreApplication::processEvents();
-  EXPECT_EQ(text3->text(), "5000");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text3->text() == "5000"; }));
   EXPECT_EQ(shown_texts.count(), 1);
   // Nothing written since: nothing more to show.
-  QCoreApplication::processEvents();
+  PassSomeRefreshes();
   EXPECT_EQ(shown_texts.count(), 1);
 }
 
@@ -174,8 +179,7 @@ TEST(Form1Text, TextReadsWhatTheUserTyped) {
   EXPECT_EQ(shown.view.Text(TextBoxName::Text2), "COM 9");
   shown.view.SetText(TextBoxName::Text2, "COM 3");
   EXPECT_EQ(shown.view.Text(TextBoxName::Text2), "COM 3");
-  QCoreApplication::processEvents();
-  EXPECT_EQ(text2->text(), "COM 3");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text2->text() == "COM 3"; }));
 }
 
 TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
@@ -189,7 +193,8 @@ TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   shown.view.SetVisible(ShapeName::Shape5, true);
   shown.view.SetVisible(ShapeName::Shape4, false);
   shown.view.SetVisible(ShapeName::Shape4, true);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.empty(); }));
+  PassSomeRefreshes();
   ASSERT_EQ(paints.regions.size(), 1u);
   const QRect bars = ShapeArea(ShapeName::Shape4).united(ShapeArea(ShapeName::Shape5));
   EXPECT_TRUE(paints.regions[0].contains(bars));
@@ -198,7 +203,7 @@ TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   paints.regions.clear();
   shown.view.SetVisible(ShapeName::Shape4, true);   // already shown
   shown.view.SetVisible(ShapeName::Shape6, false);  // already hidden
-  QCoreApplication::processEvents();
+  PassSomeRefreshes();
   EXPECT_TRUE(paints.regions.empty());
 
   const QRect pulse = ShapeArea(ShapeName::Shape61);
@@ -206,7 +211,8 @@ TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
     shown.view.SetFillColor(ShapeName::Shape61, colour);
     shown.view.SetShape(ShapeName::Shape61, static_cast<std::int16_t>(colour % 6));
   }
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.empty(); }));
+  PassSomeRefreshes();
   ASSERT_EQ(paints.regions.size(), 1u);
   EXPECT_TRUE(paints.regions[0].contains(pulse));
   EXPECT_TRUE(pulse.adjusted(-2, -2, 2, 2).contains(paints.regions[0].boundingRect()));
