@@ -204,12 +204,14 @@ std::string QtPanelView::Text(TextBoxName box) const {
 // The first change after a quiet spell shows at the next turn of the event loop; later ones
 // wait until a refresh interval has passed since the last refresh.
 void QtPanelView::RequestRefresh() {
-  if (refresh_.isActive()) return;
+  if (refresh_pending_) return;
+  refresh_pending_ = true;
   const qint64 since = since_refresh_.isValid() ? since_refresh_.elapsed() : kRefreshMs;
   refresh_.start(since >= kRefreshMs ? 0 : static_cast<int>(kRefreshMs - since));
 }
 
 void QtPanelView::Refresh() {
+  refresh_pending_ = false;
   since_refresh_.start();
   FlushTexts();
   canvas_->RepaintChanged();

@@ -74,6 +74,8 @@ class QtPanelView final : public PanelView, public UserNotice {
   // Boxes whose widget has yet to show texts_; written out at the next refresh.
   std::array<bool, kTextBoxCount> stale_{};
   QTimer refresh_;
+  // Kept beside the timer: asking the timer whether it runs costs more than a shape write.
+  bool refresh_pending_ = false;
   QElapsedTimer since_refresh_;
   bool ended_ = false;
 };
