@@ -34,13 +34,6 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
   }
 }
 
-void PanelCanvas::SetVisible(ShapeName shape, bool visible) {
-  ShapeState& state = State(shape);
-  if (state.visible == visible) return;
-  state.visible = visible;
-  changed_.set(ShapeIndex(shape));
-}
-
 void PanelCanvas::SetShape(ShapeName shape, std::int16_t kind) {
   if (kind < 0 || kind > kLastShapeKind) {
     throw std::out_of_range("Shape" + std::to_string(static_cast<int>(shape)) +
@@ -63,10 +56,8 @@ void PanelCanvas::Clear() {
   update();
 }
 
-PanelCanvas::ShapeState& PanelCanvas::State(ShapeName shape) {
-  const int index = ShapeIndex(shape);
-  if (index < 0 || index >= kShapeCount) throw std::out_of_range("no such shape");
-  return shapes_[index];
+void PanelCanvas::NoSuchShape() {
+  throw std::out_of_range("no such shape");
 }
 
 void PanelCanvas::RepaintChanged() {

@@ -17,7 +17,13 @@ class PanelCanvas final : public QWidget {
  public:
   PanelCanvas(const WindowDesign& design, QWidget* parent);
 
-  void SetVisible(ShapeName shape, bool visible);
+  // Here, to be inlined: the bar graphs write 39 shapes a frame, ten a received byte.
+  void SetVisible(ShapeName shape, bool visible) {
+    ShapeState& state = State(shape);
+    if (state.visible == visible) return;
+    state.visible = visible;
+    changed_.set(ShapeIndex(shape));
+  }
   void SetShape(ShapeName shape, std::int16_t kind);
   void SetFillColor(ShapeName shape, DesignColour colour);
 
@@ -40,7 +46,12 @@ class PanelCanvas final : public QWidget {
     DesignColour fill_colour = 0;
   };
 
-  ShapeState& State(ShapeName shape);
+  ShapeState& State(ShapeName shape) {
+    const int index = ShapeIndex(shape);
+    if (index < 0 || index >= kShapeCount) NoSuchShape();
+    return shapes_[index];
+  }
+  [[noreturn]] static void NoSuchShape();
 
   const WindowDesign& design_;
   std::array<ShapeState, kShapeCount> shapes_{};
