@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/panel_app.h"
@@ -156,7 +157,10 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
 int main(int argc, char** argv) try {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const std::size_t mib = HasFlag(argc, argv, "--quick") ? 1 : 32;
+  // 32 MiB by default, 1 for --quick, or --mib N.
+  std::size_t mib = HasFlag(argc, argv, "--quick") ? 1 : 32;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string_view(argv[i]) == "--mib") mib = std::stoul(argv[i + 1]);
   const std::string chunk = RandomFrames(kChunkFrames);
   const std::size_t repeats = mib * static_cast<std::size_t>(kMiB) / chunk.size();
 
