@@ -192,7 +192,7 @@ void QtPanelView::SetFillColor(ShapeName shape, std::int32_t colour) {
 
 void QtPanelView::SetText(TextBoxName box, std::string_view text) {
   const int index = TextBoxIndex(box);
-  texts_[index] = std::string(text);
+  texts_[index].assign(text);
   stale_[index] = true;
   RequestRefresh();
 }
@@ -203,8 +203,7 @@ std::string QtPanelView::Text(TextBoxName box) const {
 
 // The first change after a quiet spell shows at the next turn of the event loop; later ones
 // wait until a refresh interval has passed since the last refresh.
-void QtPanelView::RequestRefresh() {
-  if (refresh_pending_) return;
+void QtPanelView::ScheduleRefresh() {
   refresh_pending_ = true;
   const qint64 since = since_refresh_.isValid() ? since_refresh_.elapsed() : kRefreshMs;
   refresh_.start(since >= kRefreshMs ? 0 : static_cast<int>(kRefreshMs - since));

@@ -57,7 +57,11 @@ class QtPanelView final : public PanelView, public UserNotice {
  private:
   void CreateControls();
   void SetTabOrder();
-  void RequestRefresh();
+  // Here, to be inlined: every property write asks, mostly while a refresh is due already.
+  void RequestRefresh() {
+    if (!refresh_pending_) ScheduleRefresh();
+  }
+  void ScheduleRefresh();
   void Refresh();
   void FlushTexts();
 
