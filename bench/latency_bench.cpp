@@ -1,6 +1,7 @@
 // Latency at the line rate: numbered frames paced at 960 bytes a second to the panel (a child
 // process); from the write of each frame's fourth byte to the view holding it, and to the
-// end of the sonar box's next paint that shows it (or a newer frame).
+// end of the sonar box's next paint that shows it (or a newer frame). Also the panel's CPU
+// time over the traffic.
 
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +26,9 @@ int main(int argc, char** argv) try {
   panel.Send("watch");
   panel.Expect("watching");
 
+  const ProbeUsage before = AskUsage(panel);
   const std::vector<std::int64_t> written = SendNumberedFramesAtLineRate(line, frames);
+  const ProbeUsage after = AskUsage(panel);
   SleepUntilNs(MonotonicNs() + 200'000'000);
   panel.Send("report");
 
@@ -52,6 +55,8 @@ int main(int argc, char** argv) try {
   PrintFigure("latency.painted_p50", Percentile(painted_ms, 50), "ms");
   PrintFigure("latency.painted_p99", Percentile(painted_ms, 99), "ms", "< 16.7");
   PrintFigure("latency.paints", paints / seconds, "/s", "<= 60");
+  PrintFigure("latency.cpu", (after.cpu_ns - before.cpu_ns) / 1e6 / seconds, "ms/s",
+              "CPU per second of traffic");
   if (held_ms.size() != frames || painted_ms.size() != frames) {
     std::fprintf(stderr, "latency_bench: %zu of %u frames held, %zu painted\n", held_ms.size(),
                  frames, painted_ms.size());
