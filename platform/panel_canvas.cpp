@@ -14,8 +14,17 @@ namespace {
 constexpr std::int16_t kLastShapeKind = 5;
 
 // A pixel more on each side takes in the antialiased rim of rounded outlines.
-QRect PaintedArea(const ShapeDesign& shape) {
-  return PixelRect(shape.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+QRect PaintedArea(const TwipRect& box) {
+  return PixelRect(box).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// A line's band, its ends and caps half its width past the end points, and the antialiased
+// rim of a slanting line.
+QRect PaintedArea(const LineDesign& line) {
+  const QPointF from(TwipsToPixels(line.x1), TwipsToPixels(line.y1));
+  const QPointF to(TwipsToPixels(line.x2), TwipsToPixels(line.y2));
+  const double reach = line.width / 2.0 + 1;
+  return QRectF(from, to).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
 }  // namespace
@@ -42,14 +51,14 @@ void PanelCanvas::SetShape(ShapeName shape, std::int16_t kind) {
   ShapeState& state = State(shape);
   if (state.kind == kind) return;
   state.kind = kind;
-  if (state.visible) changed_.set(ShapeIndex(shape));
+  if (state.visible) changed_ |= std::uint64_t{1} << ShapeIndex(shape);
 }
 
 void PanelCanvas::SetFillColor(ShapeName shape, DesignColour colour) {
   ShapeState& state = State(shape);
   if (state.fill_colour == colour) return;
   state.fill_colour = colour;
-  if (state.visible) changed_.set(ShapeIndex(shape));
+  if (state.visible) changed_ |= std::uint64_t{1} << ShapeIndex(shape);
 }
 
 void PanelCanvas::Clear() {
@@ -61,11 +70,11 @@ void PanelCanvas::NoSuchShape() {
 }
 
 void PanelCanvas::RepaintChanged() {
-  if (changed_.none()) return;
+  if (changed_ == 0) return;
   QRegion area;
   for (int i = 0; i < kShapeCount; ++i)
-    if (changed_.test(i)) area += PaintedArea(*shapes_[i].design);
-  changed_.reset();
+    if (changed_ >> i & 1) area += PaintedArea(shapes_[i].design->box);
+  changed_ = 0;
   update(area);
 }
 
@@ -76,11 +85,15 @@ void PanelCanvas::paintEvent(QPaintEvent* event) {
   for (const ShapeDesign& design : design_.shapes) {
     const ShapeState& shape = shapes_[ShapeIndex(design.name)];
     const QRectF box = PixelRect(design.box);
-    if (!shape.visible || !event->region().intersects(PaintedArea(design))) continue;
+    if (!shape.visible || !event->region().intersects(PaintedArea(design.box))) continue;
     PaintShape(painter, box, shape.kind, ToQColor(shape.fill_colour),
                design.fill_style == FillStyle::Solid, dpr);
   }
   // Lines over the shapes: each axis stays whole where it crosses the feet of its bars.
-  for (const LineDesign& line : design_.lines) PaintLine(painter, line, dpr);
-  for (const LabelDesign& label : design_.labels) PaintLabel(painter, label, dpr);
+  // Only what the repaint touches is drawn: a refresh that shows new bars would otherwise lay
+  // out every label's text again.
+  for (const LineDesign& line : design_.lines)
+    if (event->region().intersects(PaintedArea(line))) PaintLine(painter, line, dpr);
+  for (const LabelDesign& label : design_.labels)
+    if (event->region().intersects(PaintedArea(label.box))) PaintLabel(painter, label, dpr);
 }

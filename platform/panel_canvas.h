@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <array>
-#include <bitset>
 #include <cstdint>
 
 #include "platform/control_names.h"
@@ -20,14 +19,14 @@ class PanelCanvas final : public QWidget {
   // Here, to be inlined: the bar graphs write 39 shapes a frame, ten a received byte.
   void SetVisible(ShapeName shape, bool visible) {
     ShapeState& state = State(shape);
-    if (state.visible == visible) return;
+    // No branch on whether the bar flips: that follows readings that jump about.
+    changed_ |= std::uint64_t{state.visible != visible} << ShapeIndex(shape);
     state.visible = visible;
-    changed_.set(ShapeIndex(shape));
   }
   void SetShape(ShapeName shape, std::int16_t kind);
   void SetFillColor(ShapeName shape, DesignColour colour);
 
-  bool HasChanges() const { return changed_.any(); }
+  bool HasChanges() const { return changed_ != 0; }
   // Repaints the area of every shape changed since the last call, in one update.
   void RepaintChanged();
 
@@ -55,5 +54,7 @@ class PanelCanvas final : public QWidget {
 
   const WindowDesign& design_;
   std::array<ShapeState, kShapeCount> shapes_{};
-  std::bitset<kShapeCount> changed_;
+  // A bit for each shape index: changed since the last repaint.
+  std::uint64_t changed_ = 0;
+  static_assert(kShapeCount <= 64);
 };
