@@ -1,10 +1,13 @@
-// Start-up and memory against a bare Qt Widgets window of the same size, both as child
-// processes: from just before each process starts to the end of its first paint, and each
-// one's resident memory after 10 s of telemetry at the line rate to the panel.
+// Start-up and memory against a bare Qt Widgets window of the same size, all as child
+// processes. Start-up: from just before a process starts to the end of its first paint; the
+// two programs are started in turn several times and each one's median is taken, since one
+// start on a shared machine varies by half. Memory: each one's resident memory after 10 s
+// of telemetry at the line rate to the panel.
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/bench_pty.h"
 #include "bench/child_process.h"
@@ -12,27 +15,47 @@
 #include "bench/line_rate.h"
 #include "bench/probe_client.h"
 
+namespace {
+
+std::vector<std::string> SizeArguments(const FirstPaint& paint) {
+  return {std::to_string(paint.width), std::to_string(paint.height)};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) try {
-  const std::uint32_t frames = HasFlag(argc, argv, "--quick") ? 240 : 2400;  // 1 s or 10 s
+  const bool quick = HasFlag(argc, argv, "--quick");
+  const int starts = quick ? 2 : 9;
+  const std::uint32_t frames = quick ? 240 : 2400;  // 1 s or 10 s at the line rate
   constexpr double kMiB = 1024.0 * 1024.0;
 
   BenchPty line;
-  ChildProcess panel(kPanelProbe, {line.SlavePath()});
-  const FirstPaint panel_paint = AwaitFirstPaint(panel);
-  ChildProcess bare(kBareWindow,
-                    {std::to_string(panel_paint.width), std::to_string(panel_paint.height)});
-  const FirstPaint bare_paint = AwaitFirstPaint(bare);
+  std::vector<double> panel_ms;
+  std::vector<double> bare_ms;
+  FirstPaint size;
+  for (int i = 0; i < starts; ++i) {
+    {
+      ChildProcess panel(kPanelProbe, {line.SlavePath()});
+      size = AwaitFirstPaint(panel);
+      panel_ms.push_back(size.after_start_ns / 1e6);
+    }
+    ChildProcess bare(kBareWindow, SizeArguments(size));
+    bare_ms.push_back(AwaitFirstPaint(bare).after_start_ns / 1e6);
+  }
 
+  ChildProcess panel(kPanelProbe, {line.SlavePath()});
+  ChildProcess bare(kBareWindow, SizeArguments(AwaitFirstPaint(panel)));
+  AwaitFirstPaint(bare);
   OpenPanelLine(panel, line);
   SendNumberedFramesAtLineRate(line, frames);
   const ProbeUsage panel_usage = AskUsage(panel);
   const ProbeUsage bare_usage = AskUsage(bare);
 
-  PrintFigure("startup.panel", panel_paint.after_start_ns / 1e6, "ms");
-  PrintFigure("startup.bare", bare_paint.after_start_ns / 1e6, "ms");
-  PrintFigure("startup.ratio",
-              static_cast<double>(panel_paint.after_start_ns) / bare_paint.after_start_ns, "x",
-              "< 1.5 (panel over bare)");
+  const double panel_start = Percentile(panel_ms, 50);
+  const double bare_start = Percentile(bare_ms, 50);
+  PrintFigure("startup.panel", panel_start, "ms", "median of " + std::to_string(starts));
+  PrintFigure("startup.bare", bare_start, "ms", "median of " + std::to_string(starts));
+  PrintFigure("startup.ratio", panel_start / bare_start, "x", "< 1.5 (panel over bare)");
   PrintFigure("memory.panel", panel_usage.resident_bytes / kMiB, "MiB");
   PrintFigure("memory.bare", bare_usage.resident_bytes / kMiB, "MiB");
   PrintFigure("memory.ratio",
