@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QScrollBar>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -23,7 +25,10 @@ int main(int argc, char** argv) {
   view.Start(form);
 
   const auto save = [&](const char* name) {
-    QCoreApplication::processEvents();
+    // The window shows what was written at its next refresh, at most a screen refresh away.
+    QEventLoop refresh;
+    QTimer::singleShot(50, &refresh, &QEventLoop::quit);
+    refresh.exec();
     const QString path = folder.filePath(QString::fromLatin1(name));
     if (!view.Window().grab().save(path)) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
