@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/buffer_serial_port.h"
 #include "panel/bar_groups.h"
 #include "panel/receive_handler.h"
 #include "platform/serial_port.h"
@@ -17,45 +18,19 @@
 
 namespace {
 
-// Hands out a prepared buffer one character per Input read, starting over at its end.
-class BufferSerialPort : public SerialPort {
- public:
-  explicit BufferSerialPort(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
-
-  void SetCommPort(std::int16_t) override {}
-  std::int16_t CommPort() const override { return 2; }
-  void SetSettings(std::string_view) override {}
-  void SetRThreshold(std::int16_t) override {}
-  void SetInBufferSize(std::int16_t) override {}
-  void SetInputLen(std::int16_t) override {}
-  bool PortOpen() const override { return true; }
-  void SetPortOpen(bool) override {}
-  void SetOutput(std::string_view) override {}
-  std::string Input() override {
-    const char byte = bytes_[next_];
-    if (++next_ == bytes_.size()) next_ = 0;
-    return std::string(1, byte);
-  }
-  void SetOnComm(std::function<void()>) override {}
-
- private:
-  std::vector<char> bytes_;
-  std::size_t next_ = 0;
-};
-
 constexpr std::size_t kFrames = 4096;
 
 // Whole frames, so the buffer starts over on a frame boundary.
-std::vector<char> RandomFrames() {
+std::string RandomFrames() {
   std::mt19937 random(20240501);
   std::uniform_int_distribution<int> byte(0, 255);
-  std::vector<char> bytes(4 * kFrames);
+  std::string bytes(4 * kFrames, '\0');
   for (char& b : bytes) b = static_cast<char>(byte(random));
   return bytes;
 }
 
-std::vector<char> FramesWithSonarHigh255() {
-  std::vector<char> bytes = RandomFrames();
+std::string FramesWithSonarHigh255() {
+  std::string bytes = RandomFrames();
   for (std::size_t i = 1; i < bytes.size(); i += 4) bytes[i] = static_cast<char>(255);
   return bytes;
 }
