@@ -138,7 +138,11 @@ void QtPanelView::CreateControls() {
   // Qt's scroll bars skip the focus by default; this one is first in the tab order.
   servo_->setFocusPolicy(Qt::StrongFocus);
 
-  notice_ = new NoticeBanner(window_.get());
+  // The notice ends above the row of buttons, whichever stands highest.
+  int buttons_top = TwipsToWholePixels(design_.window.inner_height);
+  for (const ButtonDesign& button : design_.buttons)
+    buttons_top = std::min(buttons_top, TwipsToWholePixels(button.box.top));
+  notice_ = new NoticeBanner(window_.get(), buttons_top);
 }
 
 void QtPanelView::SetTabOrder() {

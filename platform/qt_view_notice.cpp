@@ -12,7 +12,7 @@ const QColor kNoticeText = Qt::black;
 
 }  // namespace
 
-NoticeBanner::NoticeBanner(QWidget* window) : QLabel(window) {
+NoticeBanner::NoticeBanner(QWidget* window, int bottom) : QLabel(window), bottom_(bottom) {
   setObjectName("Notice");
   setWordWrap(true);
   setAlignment(Qt::AlignCenter);
@@ -47,7 +47,8 @@ void NoticeBanner::FollowWindow() {
   const QWidget* window = parentWidget();
   const int width = std::max(1, window->width() - 2 * kMargin);
   const int height = std::min(heightForWidth(width), window->height() - 2 * kMargin);
-  setGeometry(kMargin, window->height() - height - kMargin, width, height);
+  const int bottom = std::min(bottom_, window->height()) - kMargin;
+  setGeometry(kMargin, std::max(kMargin, bottom - height), width, height);
 }
 
 void NoticeBanner::mousePressEvent(QMouseEvent* event) {

@@ -287,6 +287,11 @@ TEST(Form1Notice, ShowsOneNoticeAtATimeInsideTheWindowUntilClicked) {
   EXPECT_EQ(shown.view.Window().children().back(), notice);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(shown.view.Window().childAt(notice->geometry().center()), notice);
+  // The buttons stay within reach while it shows.
+  for (const char* button : {"Command2", "Command4"}) {
+    const auto* widget = shown.view.Window().findChild<QWidget*>(button);
+    EXPECT_FALSE(notice->geometry().intersects(widget->geometry())) << button;
+  }
 
   QTest::mouseClick(notice, Qt::LeftButton);
   EXPECT_FALSE(notice->isVisible());
