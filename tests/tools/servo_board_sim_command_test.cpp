@@ -25,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 // servo-board-sim run as a child, its output read line by line and its stderr left to ours.
 class SimProcess {
  public:
-  explicit SimProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), SERVO_BOARD_SIM_PATH);
+  explicit SimProcess(const std::vector<std::string>& options) {
+    std::vector<std::string> args{SERVO_BOARD_SIM_PATH};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
