@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/fakes/faked_form1.h"
 #include "tests/fakes/recording_notice.h"
 #include "tests/fakes/recording_panel_view.h"
 #include "tests/fakes/recording_serial_port.h"
@@ -48,11 +49,8 @@ TEST_F(PortFixture, AClickOnAnOpenPortChangesTheNumberWithoutClosingIt) {
 }
 
 TEST(PortThroughForm1, AHandEditedText2DoesNotChangeThePortThatTheFirstMoveOpens) {
-  CallLog log;
-  RecordingPanelView view{log};
-  RecordingSerialPort MSComm1{log};
-  RecordingNotice notice;
-  Form1 form{view, MSComm1, notice};
+  FakedForm1 faked;
+  auto& [log, view, MSComm1, notice, form] = faked;
   form.Load();
   form.Click(CommandName::Command4);
   view.text[TextBoxIndex(TextBoxName::Text2)] = "COM 1";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "panel/bar_groups.h"
+#include "tests/fakes/faked_form1.h"
 #include "tests/fakes/recording_notice.h"
 #include "tests/fakes/recording_panel_view.h"
 #include "tests/fakes/recording_serial_port.h"
@@ -153,11 +154,8 @@ TEST_F(ReceiveFixture, ALostSonarLowByteShiftsEveryLaterFrameByOne) {
 }
 
 TEST(ReceiveThroughForm1, AnEventWithoutACharacterIsNoFailureAndTheNextBytesGoOn) {
-  CallLog log;
-  RecordingPanelView view{log};
-  RecordingSerialPort MSComm1{log};
-  RecordingNotice notice;
-  Form1 form{view, MSComm1, notice};
+  FakedForm1 faked;
+  auto& [log, view, MSComm1, notice, form] = faked;
   form.Load();
   MSComm1.Receive(std::string("\x34\x01\x07", 3));
   form.OnComm();

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "tests/fakes/recording_notice.h"
+#include "tests/fakes/faked_form1.h"
 #include "tests/fakes/recording_panel_view.h"
 #include "tests/fakes/recording_serial_port.h"
 #include "window/form1.h"
 
 namespace {
 
-struct ServoFixture : ::testing::Test {
+struct ServoFixture : ::testing::Test, FakedForm1 {
   ServoFixture() {
     form.Load();
     log.clear();
@@ -23,12 +23,6 @@ struct ServoFixture : ::testing::Test {
       if (line.rfind("Visible", 0) != 0) calls.push_back(line);
     return calls;
   }
-
-  CallLog log;
-  RecordingPanelView view{log};
-  RecordingSerialPort MSComm1{log};
-  RecordingNotice notice;
-  Form1 form{view, MSComm1, notice};
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "panel/bar_groups.h"
+#include "tests/fakes/faked_form1.h"
 #include "tests/fakes/recording_notice.h"
 #include "tests/fakes/recording_panel_view.h"
 #include "tests/fakes/recording_serial_port.h"
@@ -10,13 +11,7 @@
 
 namespace {
 
-struct Form1Fixture : ::testing::Test {
-  CallLog log;
-  RecordingPanelView view{log};
-  RecordingSerialPort MSComm1{log};
-  RecordingNotice notice;
-  Form1 form{view, MSComm1, notice};
-};
+struct Form1Fixture : ::testing::Test, FakedForm1 {};
 
 CallLog LoadCalls(bool port_found_open) {
   CallLog expected = {"PortOpen? " + std::string(port_found_open ? "1" : "0")};
