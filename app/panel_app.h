@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/com_port_map.h"
-#include "platform/qt_panel_view.h"
-#include "platform/qt_serial_port.h"
+#include "platform/qt_serial/com_port_map.h"
+#include "platform/qt_serial/qt_serial_port.h"
+#include "platform/qt_window/qt_panel_view.h"
 #include "window/form1.h"
 
 // The running panel: the window, its serial component and the Form1 that ties them together.

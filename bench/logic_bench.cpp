@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "bench/buffer_serial_port.h"
-#include "panel/bar_groups.h"
+#include "panel/control_roles.h"
+#include "panel/form_context.h"
 #include "panel/receive_handler.h"
-#include "platform/serial_port.h"
-#include "tests/fakes/no_op_panel_view.h"
+#include "platform/interfaces/serial_port.h"
+#include "test_support/buffer_serial_port.h"
+#include "test_support/no_op_panel_view.h"
 
 namespace {
 
@@ -77,10 +78,9 @@ BENCHMARK(BM_FacadeCallsOfAFrame);
 void BM_ReceiveRandomFrames(benchmark::State& state) {
   BufferSerialPort MSComm1(RandomFrames());
   NoOpPanelView view;
-  FrameSlotTexts FrameSlots{};
-  std::int16_t FramePosition = 0;
+  FormContext form{view, MSComm1};
   for (auto _ : state) {
-    ReceiveTelemetryByte(MSComm1, view, FrameSlots, FramePosition);
+    ReceiveTelemetryByte(form);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
@@ -91,11 +91,9 @@ BENCHMARK(BM_ReceiveRandomFrames);
 void BM_ReceiveFrameSonarHigh255(benchmark::State& state) {
   BufferSerialPort MSComm1(FramesWithSonarHigh255());
   NoOpPanelView view;
-  FrameSlotTexts FrameSlots{};
-  std::int16_t FramePosition = 0;
+  FormContext form{view, MSComm1};
   for (auto _ : state) {
-    for (int byte = 0; byte < 4; ++byte)
-      ReceiveTelemetryByte(MSComm1, view, FrameSlots, FramePosition);
+    for (int byte = 0; byte < 4; ++byte) ReceiveTelemetryByte(form);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

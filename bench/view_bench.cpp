@@ -11,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/buffer_serial_port.h"
 #include "bench/telemetry_frames.h"
+#include "panel/form_context.h"
 #include "panel/receive_handler.h"
-#include "platform/qt_panel_view.h"
-#include "platform/serial_port.h"
+#include "platform/interfaces/serial_port.h"
+#include "platform/qt_window/qt_panel_view.h"
+#include "test_support/buffer_serial_port.h"
 #include "window/form1_design.h"
 
 namespace {
@@ -23,10 +24,9 @@ namespace {
 void BM_ReceiveRandomFramesIntoTheWindow(benchmark::State& state) {
   QtPanelView view(Form1Design());
   BufferSerialPort MSComm1(RandomFrames(4096));
-  FrameSlotTexts FrameSlots{};
-  std::int16_t FramePosition = 0;
+  FormContext form{view, MSComm1};
   for (auto _ : state) {
-    ReceiveTelemetryByte(MSComm1, view, FrameSlots, FramePosition);
+    ReceiveTelemetryByte(form);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

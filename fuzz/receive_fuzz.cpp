@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "fuzz/receive_model.h"
+#include "panel/form_context.h"
 #include "panel/receive_handler.h"
-#include "tests/fakes/recording_panel_view.h"
-#include "tests/fakes/recording_serial_port.h"
+#include "test_support/recording_panel_view.h"
+#include "test_support/recording_serial_port.h"
 #include "window/startup.h"
 
 namespace {
@@ -75,9 +76,8 @@ class Mismatch {
 struct Panel {
   Panel() {
     view.kind[kPulseIndicator - 1] = 5;  // the design's rounded square
-    std::int16_t PortIndex = 0;
-    LoadForm1(view, MSComm1, PortIndex);
-    MSComm1.SetOnComm([this] { ReceiveTelemetryByte(MSComm1, view, FrameSlots, FramePosition); });
+    LoadForm1(form);
+    MSComm1.SetOnComm([this] { ReceiveTelemetryByte(form); });
     visible_after_load = view.visible;
     kind_after_load = view.kind;
     fill_after_load = view.fill;
@@ -86,8 +86,7 @@ struct Panel {
   CallLog log;
   RecordingPanelView view{log};
   RecordingSerialPort MSComm1{log};
-  FrameSlotTexts FrameSlots{};
-  std::int16_t FramePosition = 0;
+  FormContext form{view, MSComm1};
   std::array<bool, kShapeCount> visible_after_load{};
   std::array<std::int16_t, kShapeCount> kind_after_load{};
   std::array<std::int32_t, kShapeCount> fill_after_load{};
@@ -105,11 +104,11 @@ void CheckBars(const Mismatch& m, const RecordingPanelView& view, int count, int
 }
 
 void CheckPanel(const Mismatch& m, const Panel& p, const ReceiveModel& model) {
-  m.ExpectNumber(p.FramePosition, model.Position(), "FramePosition");
+  m.ExpectNumber(p.form.state.FramePosition, model.Position(), "FramePosition");
   constexpr const char* kSlotNames[] = {"FrameSlots[0]", "FrameSlots[1]", "FrameSlots[2]",
                                         "FrameSlots[3]"};
   for (std::size_t i = 0; i < 4; ++i)
-    m.ExpectText(p.FrameSlots[i], model.Slots()[i], kSlotNames[i]);
+    m.ExpectText(p.form.state.FrameSlots[i], model.Slots()[i], kSlotNames[i]);
   m.ExpectText(p.view.text[TextBoxIndex(TextBoxName::Text3)], model.SonarText(), "Text3");
   m.ExpectText(p.view.text[TextBoxIndex(TextBoxName::Text4)], model.InfraredText(), "Text4");
   m.ExpectText(p.view.text[TextBoxIndex(TextBoxName::Text1)], model.PulseText(), "Text1");

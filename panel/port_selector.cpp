@@ -3,9 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "panel/int16_step.h"
-#include "platform/panel_view.h"
-#include "platform/serial_port.h"
+#include "panel/control_roles.h"
+#include "panel/form_context.h"
+#include "platform/interfaces/panel_view.h"
+#include "platform/interfaces/serial_port.h"
 
 namespace {
 
@@ -31,11 +32,12 @@ const PortChoice* ChoiceFor(std::int16_t port_index) {
 
 }  // namespace
 
-void SelectNextPort(PanelView& view, SerialPort& MSComm1, std::int16_t& PortIndex) {
+void SelectNextPort(FormContext& form) {
+  std::int16_t& PortIndex = form.state.PortIndex;
   PortIndex = AddOne(PortIndex);
   const PortChoice* choice = ChoiceFor(PortIndex);
   if (choice == nullptr) return;
-  MSComm1.SetCommPort(choice->comm_port);
-  view.SetText(TextBoxName::Text2, choice->text);
+  form.MSComm1.SetCommPort(choice->comm_port);
+  form.view.SetText(kPortBox, choice->text);
   if (choice->restarts_cycle) PortIndex = 0;
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
+struct FormContext;
 
-class PanelView;
-class SerialPort;
-
-// Click of Command4: choose the next of COM 1 to COM 4 and show it in Text2.
-void SelectNextPort(PanelView& view, SerialPort& MSComm1, std::int16_t& PortIndex);
+// Click of Command4: choose the next of COM 1 to COM 4 and show it in the port box.
+void SelectNextPort(FormContext& form);

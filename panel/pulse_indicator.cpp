@@ -5,9 +5,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "panel/bar_groups.h"
+#include "panel/control_roles.h"
 #include "panel/text_readings.h"
-#include "platform/panel_view.h"
+#include "platform/interfaces/panel_view.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "panel/infrared_bar_graph.h"
-#include "panel/int16_step.h"
+#include "panel/bar_graphs.h"
+#include "panel/control_roles.h"
+#include "panel/form_context.h"
 #include "panel/pulse_indicator.h"
-#include "panel/sonar_bar_graph.h"
 #include "panel/text_readings.h"
-#include "platform/panel_view.h"
-#include "platform/serial_port.h"
+#include "platform/interfaces/panel_view.h"
+#include "platform/interfaces/serial_port.h"
 
 namespace {
 
@@ -46,20 +46,20 @@ double ShowAndReadBack(PanelView& view, TextBoxName box, std::string_view readin
 
 }  // namespace
 
-void ReceiveTelemetryByte(SerialPort& MSComm1, PanelView& view, FrameSlotTexts& FrameSlots,
-                          std::int16_t& FramePosition) {
-  const std::string received = MSComm1.Input();
+void ReceiveTelemetryByte(FormContext& form) {
+  FormState& s = form.state;
+  const std::string received = form.MSComm1.Input();
   if (received.empty()) return;  // no character after all: nothing to store or show
-  FrameSlots.at(static_cast<std::size_t>(FramePosition)) = ByteText(CharacterCode(received));
-  FramePosition = AddOne(FramePosition);
-  if (FramePosition == kFrameLength) {
-    FramePosition = 0;
-    JoinSonarBytes(FrameSlots);
-    ShowSonarDistance(view, ShowAndReadBack(view, TextBoxName::Text3, FrameSlots[kSonarLow]));
-    ShowInfraredDistance(view,
-                         ShowAndReadBack(view, TextBoxName::Text4, FrameSlots[kInfraredDistance]));
-    view.SetText(TextBoxName::Text1, FrameSlots[kInfraredPulse]);
-    ShowPulseOutline(view, FrameSlots[kInfraredPulse]);
+  s.FrameSlots.at(static_cast<std::size_t>(s.FramePosition)) = ByteText(CharacterCode(received));
+  s.FramePosition = AddOne(s.FramePosition);
+  if (s.FramePosition == kFrameLength) {
+    s.FramePosition = 0;
+    JoinSonarBytes(s.FrameSlots);
+    ShowSonarDistance(form.view, ShowAndReadBack(form.view, kSonarBox, s.FrameSlots[kSonarLow]));
+    ShowInfraredDistance(form.view,
+                         ShowAndReadBack(form.view, kInfraredBox, s.FrameSlots[kInfraredDistance]));
+    form.view.SetText(kPulseBox, s.FrameSlots[kInfraredPulse]);
+    ShowPulseOutline(form.view, s.FrameSlots[kInfraredPulse]);
   }
-  ShowPulseFill(view, FrameSlots[kInfraredPulse]);
+  ShowPulseFill(form.view, s.FrameSlots[kInfraredPulse]);
 }

@@ -2,13 +2,15 @@
 
 #include <string>
 
-#include "panel/servo_bar_graph.h"
-#include "platform/panel_view.h"
-#include "platform/serial_port.h"
+#include "panel/bar_graphs.h"
+#include "panel/control_roles.h"
+#include "panel/form_context.h"
+#include "platform/interfaces/panel_view.h"
+#include "platform/interfaces/serial_port.h"
 
-void ChangeServo(PanelView& view, SerialPort& MSComm1) {
-  ShowServoPosition(view, view.Value(ScrollBarName::SERVO));
-  if (!MSComm1.PortOpen()) MSComm1.SetPortOpen(true);
-  const auto position = static_cast<unsigned char>(view.Value(ScrollBarName::SERVO));
-  MSComm1.SetOutput(std::string(1, static_cast<char>(position)));
+void ChangeServo(FormContext& form) {
+  ShowServoPosition(form.view, form.view.Value(kServoScrollBar));
+  if (!form.MSComm1.PortOpen()) form.MSComm1.SetPortOpen(true);
+  const auto position = static_cast<unsigned char>(form.view.Value(kServoScrollBar));
+  form.MSComm1.SetOutput(std::string(1, static_cast<char>(position)));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-class PanelView;
-class SerialPort;
+struct FormContext;
 
 // Change of SERVO: show the position, open the port if it is closed, send the position byte.
-void ChangeServo(PanelView& view, SerialPort& MSComm1);
+void ChangeServo(FormContext& form);

@@ -2,17 +2,18 @@
 
 #include <exception>
 
+#include "panel/control_roles.h"
 #include "panel/port_selector.h"
 #include "panel/receive_handler.h"
 #include "panel/servo_handler.h"
-#include "platform/panel_view.h"
-#include "platform/serial_port.h"
-#include "platform/user_notice.h"
+#include "platform/interfaces/panel_view.h"
+#include "platform/interfaces/serial_port.h"
+#include "platform/interfaces/user_notice.h"
 #include "window/startup.h"
 
 Form1::Form1(PanelView& view, SerialPort& MSComm1, UserNotice& notice)
-    : view_(view), MSComm1_(MSComm1), notice_(notice) {
-  MSComm1_.SetOnComm([this] { OnComm(); });
+    : form_{view, MSComm1}, notice_(notice) {
+  form_.MSComm1.SetOnComm([this] { OnComm(); });
 }
 
 template <typename Handler>
@@ -29,33 +30,33 @@ void Form1::Run(Handler handler) {
 void Form1::Load() {
   if (!running_) return;
   try {
-    LoadForm1(view_, MSComm1_, PortIndex);
+    LoadForm1(form_);
   } catch (const std::exception& failure) {
     load_failure_ = failure.what();
     running_ = false;
     notice_.ShowNotice(load_failure_);
-    view_.EndProgram();
+    form_.view.EndProgram();
   }
 }
 
 void Form1::Click(CommandName button) {
   switch (button) {
-    case CommandName::Command2:
+    case kQuitButton:
       Run([this] {
         running_ = false;
-        QuitForm1(view_);
+        QuitForm1(form_);
       });
       return;
-    case CommandName::Command4:
-      Run([this] { SelectNextPort(view_, MSComm1_, PortIndex); });
+    case kSelectComButton:
+      Run([this] { SelectNextPort(form_); });
       return;
   }
 }
 
 void Form1::Change(ScrollBarName bar) {
-  if (bar == ScrollBarName::SERVO) Run([this] { ChangeServo(view_, MSComm1_); });
+  if (bar == kServoScrollBar) Run([this] { ChangeServo(form_); });
 }
 
 void Form1::OnComm() {
-  Run([this] { ReceiveTelemetryByte(MSComm1_, view_, FrameSlots, FramePosition); });
+  Run([this] { ReceiveTelemetryByte(form_); });
 }

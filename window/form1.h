@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "panel/frame_slots.h"
-#include "platform/form_events.h"
+#include "panel/form_context.h"
+#include "platform/interfaces/form_events.h"
 
 class PanelView;
 class SerialPort;
@@ -28,18 +27,15 @@ class Form1 final : public FormEvents {
   bool Running() const { return running_; }
   // Why Load could not finish, if it could not; the program then ends without showing the window.
   const std::string& LoadFailure() const { return load_failure_; }
+  // The state the handlers share, for tests and tools that look at it.
+  const FormState& State() const { return form_.state; }
 
  private:
   template <typename Handler>
   void Run(Handler handler);
 
-  PanelView& view_;
-  SerialPort& MSComm1_;
+  FormContext form_;
   UserNotice& notice_;
   bool running_ = true;
   std::string load_failure_;
-
-  FrameSlotTexts FrameSlots{};
-  std::int16_t FramePosition = 0;
-  std::int16_t PortIndex = 0;
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/window_design.h"
+#include "platform/interfaces/window_design.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "window/startup.h"
 
-#include "panel/bar_groups.h"
-#include "platform/panel_view.h"
-#include "platform/serial_port.h"
+#include "panel/control_roles.h"
+#include "panel/form_context.h"
+#include "platform/interfaces/panel_view.h"
+#include "platform/interfaces/serial_port.h"
 
 namespace {
 
@@ -14,10 +15,12 @@ constexpr float kWindowHeight = 10344;
 
 }  // namespace
 
-void LoadForm1(PanelView& view, SerialPort& MSComm1, std::int16_t& PortIndex) {
-  PortIndex = kStartPort;
+void LoadForm1(FormContext& form) {
+  SerialPort& MSComm1 = form.MSComm1;
+  PanelView& view = form.view;
+  form.state.PortIndex = kStartPort;
   if (MSComm1.PortOpen()) MSComm1.SetPortOpen(false);
-  MSComm1.SetCommPort(PortIndex);
+  MSComm1.SetCommPort(form.state.PortIndex);
   MSComm1.SetSettings(kLineSettings);
   MSComm1.SetRThreshold(1);
   MSComm1.SetInBufferSize(1);
@@ -33,6 +36,6 @@ void LoadForm1(PanelView& view, SerialPort& MSComm1, std::int16_t& PortIndex) {
   view.Cls();
 }
 
-void QuitForm1(PanelView& view) {
-  view.EndProgram();
+void QuitForm1(FormContext& form) {
+  form.view.EndProgram();
 }

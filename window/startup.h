@@ -1,12 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
-class PanelView;
-class SerialPort;
+struct FormContext;
 
 // Load of Form1: configure the closed port, empty every bar graph, place the window.
-void LoadForm1(PanelView& view, SerialPort& MSComm1, std::int16_t& PortIndex);
+void LoadForm1(FormContext& form);
 
 // Click of Command2 ("QUIT").
-void QuitForm1(PanelView& view);
+void QuitForm1(FormContext& form);

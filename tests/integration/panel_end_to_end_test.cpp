@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/panel_app.h"
-#include "panel/bar_groups.h"
+#include "panel/control_roles.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/view/window_probe.h"
 #include "window/form1_design.h"

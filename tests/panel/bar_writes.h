@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "panel/bar_groups.h"
-#include "tests/fakes/call_log.h"
-#include "tests/fakes/recording_panel_view.h"
+#include "panel/control_roles.h"
+#include "test_support/call_log.h"
+#include "test_support/recording_panel_view.h"
 
 // The Visible writes that lighting n bars of a group makes: every bar, in list order.
 inline CallLog BarWrites(BarGroup group, int n) {

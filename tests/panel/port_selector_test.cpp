@@ -1,25 +1,30 @@
 #include "panel/port_selector.h"
+#include "panel/form_context.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "tests/fakes/faked_form1.h"
-#include "tests/fakes/recording_notice.h"
-#include "tests/fakes/recording_panel_view.h"
-#include "tests/fakes/recording_serial_port.h"
+#include "test_support/faked_form1.h"
+#include "test_support/recording_notice.h"
+#include "test_support/recording_panel_view.h"
+#include "test_support/recording_serial_port.h"
 #include "window/form1.h"
 
 namespace {
 
 // The start state: COM 2 chosen and shown.
 struct PortFixture : ::testing::Test {
-  PortFixture() { MSComm1.comm_port = 2; }
+  PortFixture() {
+    MSComm1.comm_port = 2;
+    form.state.PortIndex = 2;
+  }
   CallLog log;
   RecordingPanelView view{log};
   RecordingSerialPort MSComm1{log};
-  std::int16_t PortIndex = 2;
+  FormContext form{view, MSComm1};
+  std::int16_t& PortIndex = form.state.PortIndex;
 };
 
 }  // namespace
@@ -33,7 +38,7 @@ TEST_F(PortFixture, EachClickChoosesTheNextPortAndOnlyWritesCommPortThenText2) {
       {3, "COM 3", 3}, {4, "COM 4", 0}, {1, "COM 1", 1}, {2, "COM 2", 2}, {3, "COM 3", 3}};
   for (const auto& c : clicks) {
     log.clear();
-    SelectNextPort(view, MSComm1, PortIndex);
+    SelectNextPort(form);
     const std::string port = std::to_string(c.comm_port);
     EXPECT_EQ(log, (CallLog{"CommPort " + port, std::string("Text Text2 ") + c.text}));
     EXPECT_EQ(MSComm1.comm_port, c.comm_port);
@@ -43,7 +48,7 @@ TEST_F(PortFixture, EachClickChoosesTheNextPortAndOnlyWritesCommPortThenText2) {
 
 TEST_F(PortFixture, AClickOnAnOpenPortChangesTheNumberWithoutClosingIt) {
   MSComm1.open = true;
-  SelectNextPort(view, MSComm1, PortIndex);
+  SelectNextPort(form);
   EXPECT_EQ(log, (CallLog{"CommPort 3", "Text Text2 COM 3"}));
   EXPECT_TRUE(MSComm1.open);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "panel/text_readings.h"
-#include "tests/fakes/recording_panel_view.h"
+#include "test_support/recording_panel_view.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "panel/receive_handler.h"
+#include "panel/form_context.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "panel/bar_groups.h"
-#include "tests/fakes/faked_form1.h"
-#include "tests/fakes/recording_notice.h"
-#include "tests/fakes/recording_panel_view.h"
-#include "tests/fakes/recording_serial_port.h"
+#include "panel/control_roles.h"
+#include "test_support/faked_form1.h"
+#include "test_support/recording_notice.h"
+#include "test_support/recording_panel_view.h"
+#include "test_support/recording_serial_port.h"
 #include "tests/panel/bar_writes.h"
 #include "window/form1.h"
 
@@ -25,7 +26,7 @@ struct ReceiveFixture : ::testing::Test {
   void Receive(std::initializer_list<int> bytes) {
     for (int b : bytes) {
       MSComm1.input.push_back(static_cast<char>(b));
-      ReceiveTelemetryByte(MSComm1, view, FrameSlots, FramePosition);
+      ReceiveTelemetryByte(form);
     }
   }
   void Receive(const Frame& f) { Receive({f[0], f[1], f[2], f[3]}); }
@@ -36,8 +37,9 @@ struct ReceiveFixture : ::testing::Test {
   CallLog log;
   RecordingPanelView view{log};
   RecordingSerialPort MSComm1{log};
-  FrameSlotTexts FrameSlots{};
-  std::int16_t FramePosition = 0;
+  FormContext form{view, MSComm1};
+  FrameSlotTexts& FrameSlots = form.state.FrameSlots;
+  std::int16_t& FramePosition = form.state.FramePosition;
 };
 
 }  // namespace
@@ -109,7 +111,7 @@ TEST_F(ReceiveFixture, AnEventWithoutACharacterChangesNothing) {
   const auto shown_before = view.text;
   const auto fill_before = view.fill;
   log.clear();
-  ReceiveTelemetryByte(MSComm1, view, FrameSlots, FramePosition);
+  ReceiveTelemetryByte(form);
   EXPECT_EQ(log, CallLog{"Input"});
   EXPECT_EQ(FrameSlots, slots_before);
   EXPECT_EQ(FramePosition, 2);

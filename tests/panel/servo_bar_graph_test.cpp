@@ -1,9 +1,9 @@
-#include "panel/servo_bar_graph.h"
+#include "panel/bar_graphs.h"
 
 #include <gtest/gtest.h>
 
-#include "panel/bar_groups.h"
-#include "tests/fakes/recording_panel_view.h"
+#include "panel/control_roles.h"
+#include "test_support/recording_panel_view.h"
 #include "tests/panel/bar_writes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/com_port_map.h"
+#include "platform/qt_serial/com_port_map.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

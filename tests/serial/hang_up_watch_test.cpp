@@ -3,7 +3,7 @@
 #include <QSerialPort>
 #include <memory>
 
-#include "platform/serial_hang_up_watch.h"
+#include "platform/qt_serial/serial_hang_up_watch.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

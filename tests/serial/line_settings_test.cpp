@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/serial_qt_settings.h"
-#include "platform/serial_settings.h"
+#include "platform/qt_serial/apply_line_settings.h"
+#include "platform/qt_serial/line_settings.h"
 #include "tests/serial/serial_test_support.h"
 
 namespace {

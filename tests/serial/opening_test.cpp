@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "tests/fakes/call_log.h"
-#include "tests/fakes/recording_notice.h"
-#include "tests/fakes/recording_panel_view.h"
+#include "test_support/call_log.h"
+#include "test_support/recording_notice.h"
+#include "test_support/recording_panel_view.h"
 #include "tests/serial/serial_test_support.h"
 #include "window/form1.h"
 

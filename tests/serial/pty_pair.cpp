@@ -59,48 +59,31 @@ void RunEventLoopFor(std::chrono::milliseconds duration) {
   loop.exec();
 }
 
-PtyPair::PtyPair() {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master_ < 0) Fail("posix_openpt");
-  if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) Fail("grantpt/unlockpt");
-  const char* name = ::ptsname(master_);
-  if (!name) Fail("ptsname");
-  slave_path_ = name;
-  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (slave_ < 0) Fail("open " + slave_path_);
-  // Raw from the start, so that nothing the board sends is echoed back while the port is
-  // closed.
-  termios raw{};
-  if (::tcgetattr(master_, &raw) != 0) Fail("tcgetattr");
-  ::cfmakeraw(&raw);
-  if (::tcsetattr(master_, TCSANOW, &raw) != 0) Fail("tcsetattr");
-}
+PtyPair::PtyPair() : slave_path_(pty_.SlavePath()) {}
 
-PtyPair::~PtyPair() {
-  HangUp();
-}
+PtyPair::~PtyPair() = default;
 
 termios PtyPair::SlaveSettings() const {
   termios settings{};
-  if (::tcgetattr(slave_, &settings) != 0) Fail("tcgetattr " + slave_path_);
+  if (::tcgetattr(pty_.OwnSlave(), &settings) != 0) Fail("tcgetattr " + slave_path_);
   return settings;
 }
 
 void PtyPair::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(master_, bytes.data(), bytes.size());
+    const ssize_t written = ::write(pty_.Master(), bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
     if (written < 0 && errno != EAGAIN && errno != EINTR) Fail("write");
-    if (!ProcessEvents()) AwaitMaster(master_, POLLOUT);
+    if (!ProcessEvents()) AwaitMaster(pty_.Master(), POLLOUT);
   }
 }
 
 bool PtyPair::ReadWaiting(std::string& into, std::size_t most) {
   char chunk[kChunk];
-  const ssize_t got = ::read(master_, chunk, std::min(most, sizeof chunk));
+  const ssize_t got = ::read(pty_.Master(), chunk, std::min(most, sizeof chunk));
   if (got > 0) into.append(chunk, static_cast<std::size_t>(got));
   if (got < 0 && errno != EAGAIN && errno != EINTR) Fail("read");
   return got > 0;
@@ -113,7 +96,7 @@ std::string PtyPair::Read(std::size_t count, std::chrono::milliseconds timeout) 
     const bool busy = ProcessEvents();
     const bool read = ReadWaiting(got, count - got.size());
     if (got.size() >= count || Clock::now() >= deadline) break;
-    if (!busy && !read) AwaitMaster(master_, POLLIN);
+    if (!busy && !read) AwaitMaster(pty_.Master(), POLLIN);
   }
   return got;
 }
@@ -124,13 +107,11 @@ std::string PtyPair::ReadFor(std::chrono::milliseconds duration) {
   while (Clock::now() < deadline) {
     const bool busy = ProcessEvents();
     const bool read = ReadWaiting(got, kChunk);
-    if (!busy && !read) AwaitMaster(master_, POLLIN);
+    if (!busy && !read) AwaitMaster(pty_.Master(), POLLIN);
   }
   return got;
 }
 
 void PtyPair::HangUp() {
-  if (master_ >= 0) ::close(master_);
-  if (slave_ >= 0) ::close(slave_);
-  master_ = slave_ = -1;
+  pty_.HangUp();
 }

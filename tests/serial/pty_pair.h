@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/pseudo_terminal/pseudo_terminal.h"
+
 // Runs the Qt event loop until `done` holds or the time is up; true when it holds.
 bool PumpEventsUntil(const std::function<bool()>& done,
                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -46,7 +48,6 @@ class PtyPair {
   // One read of whatever waits on the master, appended to `into`; true if there was any.
   bool ReadWaiting(std::string& into, std::size_t most);
 
-  int master_ = -1;
-  int slave_ = -1;
+  PseudoTerminal pty_;
   std::string slave_path_;
 };

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/serial_device_access.h"
-#include "platform/serial_messages.h"
+#include "platform/qt_serial/device_access.h"
+#include "platform/qt_serial/serial_messages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/serial_receive_queue.h"
+#include "platform/qt_serial/serial_receive_queue.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/serial_port.h"
-#include "platform/serial_settings.h"
+#include "platform/interfaces/serial_port.h"
+#include "platform/qt_serial/line_settings.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/com_port_map.h"
-#include "platform/qt_serial_port.h"
+#include "platform/qt_serial/com_port_map.h"
+#include "platform/qt_serial/qt_serial_port.h"
 #include "tests/serial/pty_pair.h"
 
 // A device path that no test ever creates, its own for each test process (Qt takes a lock

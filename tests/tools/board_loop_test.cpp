@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "tests/tools/slave_line.h"
-#include "tools/board_sim/unique_fd.h"
+#include "tools/pseudo_terminal/pseudo_terminal.h"
+#include "tools/pseudo_terminal/unique_fd.h"
 
 using namespace std::chrono_literals;
 
@@ -23,29 +24,18 @@ std::chrono::nanoseconds ProcessCpuTime() {
   return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
-// A bare pseudo-terminal master whose slave has been opened and closed again: it reports a hang-up
+// A pseudo-terminal master whose slave has been opened and closed again: it reports a hang-up
 // on every poll and fails reads with EIO, which SimulatedBoard's own slave descriptor prevents.
-UniqueFd HungUpMaster() {
-  UniqueFd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-  char path[128];
-  if (!master.Valid() || grantpt(master.Get()) != 0 || unlockpt(master.Get()) != 0 ||
-      ptsname_r(master.Get(), path, sizeof path) != 0) {
-    return {};
-  }
-  termios settings{};
-  tcgetattr(master.Get(), &settings);
-  cfmakeraw(&settings);
-  tcsetattr(master.Get(), TCSANOW, &settings);
-  const int slave = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave >= 0) close(slave);
-  return master;
+PseudoTerminal HungUpMaster() {
+  PseudoTerminal pty;
+  pty.CloseOwnSlave();
+  return pty;
 }
 
 }  // namespace
 
 TEST(BoardLoop, RestsWhileTheLineIsHungUpAndStreamsOnceItIsHeld) {
-  const UniqueFd master = HungUpMaster();
-  ASSERT_TRUE(master.Valid());
+  const PseudoTerminal master = HungUpMaster();
   int wake[2];
   ASSERT_EQ(pipe(wake), 0);
   const UniqueFd wake_read(wake[0]);
@@ -53,7 +43,7 @@ TEST(BoardLoop, RestsWhileTheLineIsHungUpAndStreamsOnceItIsHeld) {
 
   BoardModel model(1);
   std::atomic<std::uint64_t> bytes_sent = 0;
-  BoardLoop loop({master.Get(), wake_read.Get(), model, std::chrono::steady_clock::now(),
+  BoardLoop loop({master.Master(), wake_read.Get(), model, std::chrono::steady_clock::now(),
                   [](std::span<const std::uint8_t>) {}, bytes_sent},
                  960, 50);
   std::thread thread([&] { loop.Run(); });
@@ -66,7 +56,7 @@ TEST(BoardLoop, RestsWhileTheLineIsHungUpAndStreamsOnceItIsHeld) {
       << "the loop spins on the hang-up";
 
   char path[128];
-  ASSERT_EQ(ptsname_r(master.Get(), path, sizeof path), 0);
+  ASSERT_EQ(ptsname_r(master.Master(), path, sizeof path), 0);
   SlaveLine line(path);
   ASSERT_TRUE(line.IsOpen());
   const auto bytes = line.ReadFor(300ms);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/bar_groups.h"
-#include "platform/window_design.h"
+#include "panel/control_roles.h"
+#include "platform/interfaces/window_design.h"
 #include "window/form1_design.h"
 
 // Checks of the design tables against the rules that tie their rows together, so that a

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-#include "platform/qt_panel_view.h"
-#include "tests/fakes/recording_serial_port.h"
+#include "platform/qt_window/qt_panel_view.h"
+#include "test_support/recording_serial_port.h"
 #include "window/form1.h"
 #include "window/form1_design.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "panel/bar_groups.h"
-#include "tests/fakes/recording_notice.h"
-#include "tests/fakes/recording_panel_view.h"
+#include "panel/control_roles.h"
+#include "test_support/recording_notice.h"
+#include "test_support/recording_panel_view.h"
 #include "tests/view/shown_form1.h"
 #include "tests/view/window_probe.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/qt_panel_view.h"
-#include "tests/fakes/recording_serial_port.h"
+#include "platform/qt_window/qt_panel_view.h"
+#include "test_support/recording_serial_port.h"
 #include "window/form1.h"
 #include "window/form1_design.h"
 

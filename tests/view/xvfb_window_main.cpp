@@ -2,8 +2,8 @@
 #include <QTest>
 #include <cstdio>
 
-#include "platform/qt_panel_view.h"
-#include "tests/fakes/recording_serial_port.h"
+#include "platform/qt_window/qt_panel_view.h"
+#include "test_support/recording_serial_port.h"
 #include "window/form1.h"
 #include "window/form1_design.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/fakes/faked_form1.h"
-#include "tests/fakes/recording_panel_view.h"
-#include "tests/fakes/recording_serial_port.h"
+#include "test_support/faked_form1.h"
+#include "test_support/recording_panel_view.h"
+#include "test_support/recording_serial_port.h"
 #include "window/form1.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "panel/bar_groups.h"
-#include "tests/fakes/faked_form1.h"
-#include "tests/fakes/recording_notice.h"
-#include "tests/fakes/recording_panel_view.h"
-#include "tests/fakes/recording_serial_port.h"
+#include "panel/control_roles.h"
+#include "test_support/faked_form1.h"
+#include "test_support/recording_notice.h"
+#include "test_support/recording_panel_view.h"
+#include "test_support/recording_serial_port.h"
 #include "window/form1.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tools/board_sim/board_model.h"
-#include "tools/board_sim/pseudo_terminal.h"
-#include "tools/board_sim/unique_fd.h"
+#include "tools/pseudo_terminal/pseudo_terminal.h"
+#include "tools/pseudo_terminal/unique_fd.h"
 
 struct BoardOptions {
   double bytes_per_second = 960;  // 9600 baud, 8N1: ten bits on the line for every byte

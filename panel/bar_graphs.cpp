@@ -1,0 +1,24 @@
+#include "panel/bar_graphs.h"
+
+#include "panel/bar_graph_bands.h"
+#include "platform/interfaces/panel_view.h"
+
+void ShowSonarDistance(PanelView& view, double value) {
+  if (const BarBand* band = FindBand(SonarBandTable, value))
+    LightBars(view, kSonarBars, band->bars);
+}
+
+void ShowInfraredDistance(PanelView& view, double value) {
+  if (const BarBand* band = FindBand(InfraredBandTable, value))
+    LightBars(view, kInfraredBars, band->bars);
+}
+
+void ShowServoPosition(PanelView& view, std::int16_t p) {
+  if (const MultiGroupBand* band = FindBand(ServoBandTable, p))
+    for (const GroupWrite& write : band->writes) LightBars(view, write.group, write.lit);
+}
+
+void LightBars(PanelView& view, BarGroup group, int n) {
+  int position = 0;
+  for (ShapeName bar : group) view.SetVisible(bar, position++ < n);
+}

@@ -1,0 +1,210 @@
+#include "platform/qt_serial/qt_serial_port.h"
+
+#include <utility>
+
+#include "platform/qt_serial/apply_line_settings.h"
+#include "platform/qt_serial/device_access.h"
+#include "platform/qt_serial/line_probe.h"
+#include "platform/qt_serial/serial_messages.h"
+
+namespace {
+
+constexpr std::int16_t kFirstPort = 1;
+constexpr std::int16_t kLastPort = 255;
+
+OpenFailure ClassifyOpenFailure(QSerialPort::SerialPortError error, const std::string& device) {
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      return OpenFailure::NoSuchDevice;
+    case QSerialPort::PermissionError:
+      if (DeviceMissing(device)) return OpenFailure::NoSuchDevice;
+      return DeviceDeniesAccess(device) ? OpenFailure::PermissionDenied
+                                        : OpenFailure::HeldByAnother;
+    default:
+      return OpenFailure::Other;
+  }
+}
+
+std::string OpenFailureDetail(OpenFailure failure, const std::string& device,
+                              const QString& qt_words) {
+  if (failure == OpenFailure::HeldByAnother) return DeviceLockName(device);
+  return qt_words.toStdString();
+}
+
+// Marks the length of one of our own calls into QSerialPort, so that an error it signals
+// meanwhile goes to that call rather than to the line-failure report.
+class OwnCall {
+ public:
+  explicit OwnCall(bool& in_call) : in_call_(in_call) { in_call_ = true; }
+  ~OwnCall() { in_call_ = false; }
+  OwnCall(const OwnCall&) = delete;
+  OwnCall& operator=(const OwnCall&) = delete;
+
+ private:
+  bool& in_call_;
+};
+
+}  // namespace
+
+QtSerialPort::QtSerialPort(ComPortMap map, QObject* parent)
+    : QObject(parent), map_(std::move(map)) {
+  connect(&port_, &QSerialPort::readyRead, this, [this] { DeliverReceived(); });
+  connect(&port_, &QSerialPort::errorOccurred, this,
+          [this](QSerialPort::SerialPortError error) { OnPortError(error); });
+}
+
+QtSerialPort::~QtSerialPort() {
+  QObject::disconnect(&port_, nullptr, this, nullptr);
+  hang_up_watch_.reset();
+  if (port_.isOpen()) port_.close();
+}
+
+void QtSerialPort::SetOnLineFailure(std::function<void(const std::string& message)> report) {
+  on_line_failure_ = std::move(report);
+}
+
+void QtSerialPort::SetCommPort(std::int16_t port) {
+  if (port < kFirstPort || port > kLastPort)
+    throw SerialPortError(RefusedValueMessage("CommPort", port, "ports run from 1 to 255"));
+  if (port == comm_port_) return;
+  comm_port_ = port;
+  if (state_ != LineState::Open) return;
+  Close();
+  Open();
+}
+
+void QtSerialPort::SetSettings(std::string_view settings) {
+  settings_ = ParseLineSettings(settings);
+}
+
+void QtSerialPort::SetRThreshold(std::int16_t characters) {
+  if (characters < 0)
+    throw SerialPortError(
+        RefusedValueMessage("RThreshold", characters, "it must be 0 (no OnComm) or more"));
+  r_threshold_ = characters;
+}
+
+void QtSerialPort::SetInBufferSize(std::int16_t characters) {
+  if (characters < 1)
+    throw SerialPortError(RefusedValueMessage("InBufferSize", characters, "it must be 1 or more"));
+  in_buffer_size_ = characters;
+}
+
+void QtSerialPort::SetInputLen(std::int16_t characters) {
+  if (characters < 0)
+    throw SerialPortError(
+        RefusedValueMessage("InputLen", characters, "it must be 0 (everything waiting) or more"));
+  input_len_ = characters;
+}
+
+void QtSerialPort::SetPortOpen(bool open) {
+  if (open == PortOpen()) return;
+  if (open)
+    Open();
+  else
+    Close();
+}
+
+void QtSerialPort::SetOutput(std::string_view characters) {
+  if (state_ != LineState::Open) throw SerialPortError(NotOpenMessage(comm_port_));
+  if (characters.empty()) return;
+  {
+    OwnCall call(in_call_);
+    port_.write(characters.data(), static_cast<qint64>(characters.size()));
+    // Straight to the line if it has room; otherwise Qt's write notifier sends the bytes
+    // as soon as it has.
+    if (LineTakesBytesNow(port_)) port_.flush();
+  }
+  if (!call_failure_) return;
+  const std::string message = DescribeLineFailure(*call_failure_);
+  call_failure_.reset();
+  Close();
+  throw SerialPortError(message);
+}
+
+std::string QtSerialPort::Input() {
+  return std::string(received_.Take(static_cast<std::size_t>(input_len_)));
+}
+
+void QtSerialPort::SetOnComm(std::function<void()> handler) {
+  on_comm_ = std::move(handler);
+}
+
+void QtSerialPort::Open() {
+  device_ = map_(comm_port_);
+  port_.setPortName(QString::fromStdString(device_.device));
+  ApplyLineSettings(port_, settings_);
+  state_ = LineState::Opening;
+  const bool opened = port_.open(QIODevice::ReadWrite);
+  const QSerialPort::SerialPortError error = port_.error();
+  const QString qt_words = port_.errorString();
+  port_.clearError();
+  if (!opened) {
+    state_ = LineState::Closed;
+    const OpenFailure failure = ClassifyOpenFailure(error, device_.device);
+    throw SerialPortError(OpenFailureMessage(comm_port_, device_, failure,
+                                             OpenFailureDetail(failure, device_.device, qt_words)));
+  }
+  // Frames count from the first byte after the opening; Qt 6.4 leaves older ones waiting.
+  port_.clear(QSerialPort::AllDirections);
+  port_.clearError();
+  state_ = LineState::Open;
+  ++line_generation_;
+  received_.Clear();
+  unannounced_ = 0;
+  hang_up_watch_ = std::make_unique<SerialHangUpWatch>(
+      port_, [this] { FailLine(HangUpMessage(comm_port_, device_)); });
+}
+
+void QtSerialPort::Close() {
+  hang_up_watch_.reset();
+  state_ = LineState::Closed;
+  ++line_generation_;
+  received_.Clear();
+  unannounced_ = 0;
+  if (!port_.isOpen()) return;
+  // Bytes still in Qt's buffer go to this line before it closes.
+  if (port_.bytesToWrite() > 0 && LineTakesBytesNow(port_)) port_.flush();
+  port_.close();
+  port_.clearError();
+}
+
+// One read of the line: every byte goes into the queue, then one OnComm per RThreshold
+// bytes, all from this one readyRead.
+void QtSerialPort::DeliverReceived() {
+  const qint64 waiting = port_.bytesAvailable();
+  if (waiting <= 0) return;
+  char* room = received_.Reserve(static_cast<std::size_t>(waiting));
+  const qint64 read = port_.read(room, waiting);
+  if (read <= 0) return;
+  received_.Commit(static_cast<std::size_t>(read));
+  if (r_threshold_ <= 0) return;
+
+  unannounced_ += static_cast<std::size_t>(read);
+  const auto threshold = static_cast<std::size_t>(r_threshold_);
+  const std::uint64_t generation = line_generation_;
+  while (unannounced_ >= threshold && generation == line_generation_ && on_comm_) {
+    unannounced_ -= threshold;
+    on_comm_();
+  }
+}
+
+void QtSerialPort::OnPortError(QSerialPort::SerialPortError error) {
+  if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
+  if (in_call_) {
+    if (!call_failure_) call_failure_ = port_.errorString();
+    return;
+  }
+  if (state_ != LineState::Open) return;
+  FailLine(DescribeLineFailure(port_.errorString()));
+}
+
+void QtSerialPort::FailLine(const std::string& message) {
+  Close();
+  if (on_line_failure_) on_line_failure_(message);
+}
+
+std::string QtSerialPort::DescribeLineFailure(const QString& detail) const {
+  return LineHungUp(port_) ? HangUpMessage(comm_port_, device_)
+                           : LineFailureMessage(comm_port_, device_, detail.toStdString());
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/interfaces/serial_port.h"
+#include "platform/qt_serial/com_port_map.h"
+#include "platform/qt_serial/line_settings.h"
+#include "platform/qt_serial/serial_hang_up_watch.h"
+#include "platform/qt_serial/serial_receive_queue.h"
+
+// MSComm1 over QSerialPort. It alone touches the device: it opens and closes it, turns each
+// read of the line into one OnComm per byte and each failure of the line into one report.
+// Nothing here waits: writes are flushed as far as the line takes them and Qt's write
+// notifier sends the rest from the event loop.
+class QtSerialPort final : public QObject, public SerialPort {
+ public:
+  explicit QtSerialPort(ComPortMap map, QObject* parent = nullptr);
+  ~QtSerialPort() override;
+  QtSerialPort(const QtSerialPort&) = delete;
+  QtSerialPort& operator=(const QtSerialPort&) = delete;
+
+  // A failure that happens outside any handler (e.g. the line hung up) is reported here once;
+  // the port is closed by then, so the next servo move opens it again.
+  void SetOnLineFailure(std::function<void(const std::string& message)> report);
+
+  // Writing another number while the port is open moves the open port there at once.
+  void SetCommPort(std::int16_t port) override;
+  std::int16_t CommPort() const override { return comm_port_; }
+  void SetSettings(std::string_view settings) override;
+  void SetRThreshold(std::int16_t characters) override;
+  // Nominal: every received byte is kept until Input takes it.
+  void SetInBufferSize(std::int16_t characters) override;
+  void SetInputLen(std::int16_t characters) override;
+
+  bool PortOpen() const override { return state_ == LineState::Open; }
+  void SetPortOpen(bool open) override;
+
+  void SetOutput(std::string_view characters) override;
+  std::string Input() override;
+
+  // The handler must not throw (Form1 catches every failure of its handlers).
+  void SetOnComm(std::function<void()> handler) override;
+
+ private:
+  enum class LineState { Closed, Opening, Open };
+
+  void Open();
+  void Close();
+  void DeliverReceived();
+  void OnPortError(QSerialPort::SerialPortError error);
+  void FailLine(const std::string& message);
+  std::string DescribeLineFailure(const QString& detail) const;
+
+  ComPortMap map_;
+  QSerialPort port_;
+  std::unique_ptr<SerialHangUpWatch> hang_up_watch_;
+  SerialReceiveQueue received_;
+  // The failure that a call of ours ran into, for that call to throw.
+  std::optional<QString> call_failure_;
+  bool in_call_ = false;
+  LineState state_ = LineState::Closed;
+  // Counts openings and closings; a batch of OnComm stops when the port changes under it.
+  std::uint64_t line_generation_ = 0;
+  std::size_t unannounced_ = 0;
+
+  ComPortDevice device_;
+  std::int16_t comm_port_ = 1;
+  LineSettings settings_;
+  std::int16_t r_threshold_ = 0;
+  std::int16_t in_buffer_size_ = 1024;
+  std::int16_t input_len_ = 0;
+  std::function<void()> on_comm_;
+  std::function<void(const std::string&)> on_line_failure_;
+};

@@ -1,0 +1,62 @@
+#include "platform/qt_serial/serial_messages.h"
+
+namespace {
+
+constexpr std::string_view kReopenAdvice =
+    " The port is closed; the next servo move opens it again.";
+
+std::string PortName(std::int16_t port) {
+  return "COM " + std::to_string(port);
+}
+
+std::string WithNote(std::string text, const ComPortDevice& device) {
+  if (!device.note.empty()) text += " " + device.note;
+  return text;
+}
+
+}  // namespace
+
+std::string PortAndDevice(std::int16_t port, const ComPortDevice& device) {
+  return PortName(port) + " (" + device.device + ")";
+}
+
+std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, OpenFailure failure,
+                               std::string_view detail) {
+  const std::string where = PortAndDevice(port, device) + ": ";
+  switch (failure) {
+    case OpenFailure::NoSuchDevice:
+      return WithNote(where + "no such device.", device);
+    case OpenFailure::PermissionDenied:
+      return where +
+             "permission denied. To get access, join the dialout group (sudo usermod -aG "
+             "dialout $USER), then log out and in again.";
+    case OpenFailure::HeldByAnother:
+      return where + "held by another program" +
+             (detail.empty() ? std::string() : " (lock file " + std::string(detail) + ")") +
+             ", perhaps a second servo panel on the same port. Close it, then move the servo "
+             "again.";
+    case OpenFailure::Other:
+      break;
+  }
+  return WithNote(where + "cannot be opened (" + std::string(detail) + ").", device);
+}
+
+std::string HangUpMessage(std::int16_t port, const ComPortDevice& device) {
+  return PortAndDevice(port, device) + ": the line hung up (board unplugged?)." +
+         std::string(kReopenAdvice);
+}
+
+std::string LineFailureMessage(std::int16_t port, const ComPortDevice& device,
+                               std::string_view detail) {
+  return PortAndDevice(port, device) + ": the line failed (" + std::string(detail) + ")." +
+         std::string(kReopenAdvice);
+}
+
+std::string NotOpenMessage(std::int16_t port) {
+  return PortName(port) + ": the port is not open.";
+}
+
+std::string RefusedValueMessage(std::string_view property, int value, std::string_view rule) {
+  return std::string(property) + " " + std::to_string(value) + " is refused: " + std::string(rule) +
+         ".";
+}

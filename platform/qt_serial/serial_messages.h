@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/qt_serial/com_port_map.h"
+
+// What the user is told when the serial line fails, each text naming the port and the device.
+
+enum class OpenFailure { NoSuchDevice, PermissionDenied, HeldByAnother, Other };
+
+// "COM 2 (/dev/ttyS1)"
+std::string PortAndDevice(std::int16_t port, const ComPortDevice& device);
+
+// `detail` is the lock file's name for HeldByAnother, the system's words for Other.
+std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, OpenFailure failure,
+                               std::string_view detail);
+std::string HangUpMessage(std::int16_t port, const ComPortDevice& device);
+std::string LineFailureMessage(std::int16_t port, const ComPortDevice& device,
+                               std::string_view detail);
+std::string NotOpenMessage(std::int16_t port);
+std::string RefusedValueMessage(std::string_view property, int value, std::string_view rule);

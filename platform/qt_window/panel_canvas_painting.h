@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <cstdint>
+
+#include "platform/interfaces/window_design.h"
+
+class QPainter;
+
+// Painting of the design's primitives in logical pixels, sharp at the painter's device
+// pixel ratio.
+
+// A shape of outline kind 0 to 5 inside its box; a square or circle is the largest that
+// fits, centred. Unfilled, the inside stays transparent.
+void PaintShape(QPainter& painter, const QRectF& box, std::int16_t kind, const QColor& fill,
+                bool filled, double device_pixel_ratio);
+
+void PaintLine(QPainter& painter, const LineDesign& line, double device_pixel_ratio);
+
+void PaintLabel(QPainter& painter, const LabelDesign& label, double device_pixel_ratio);

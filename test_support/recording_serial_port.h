@@ -1,0 +1,71 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/interfaces/serial_port.h"
+#include "test_support/call_log.h"
+
+// A SerialPort that keeps its properties, logs every call, hands out queued input one
+// character per Input read and can be told to refuse opening.
+class RecordingSerialPort : public SerialPort {
+ public:
+  explicit RecordingSerialPort(CallLog& log) : log_(log) {}
+
+  void SetCommPort(std::int16_t port) override {
+    log_.push_back("CommPort " + std::to_string(port));
+    comm_port = port;
+  }
+  std::int16_t CommPort() const override { return comm_port; }
+  void SetSettings(std::string_view s) override {
+    log_.push_back("Settings " + std::string(s));
+    settings = std::string(s);
+  }
+  void SetRThreshold(std::int16_t n) override { log_.push_back("RThreshold " + std::to_string(n)); }
+  void SetInBufferSize(std::int16_t n) override {
+    log_.push_back("InBufferSize " + std::to_string(n));
+  }
+  void SetInputLen(std::int16_t n) override { log_.push_back("InputLen " + std::to_string(n)); }
+  bool PortOpen() const override {
+    log_.push_back(std::string("PortOpen? ") + (open ? "1" : "0"));
+    return open;
+  }
+  void SetPortOpen(bool o) override {
+    log_.push_back(std::string("PortOpen ") + (o ? "1" : "0"));
+    if (o && open_failure) throw SerialPortError(*open_failure);
+    open = o;
+  }
+  void SetOutput(std::string_view chars) override {
+    std::string line = "Output";
+    for (char c : chars) line += " " + std::to_string(static_cast<unsigned char>(c));
+    log_.push_back(line);
+    output += chars;
+  }
+  std::string Input() override {
+    log_.push_back("Input");
+    if (input.empty()) return {};
+    std::string one(1, input.front());
+    input.pop_front();
+    return one;
+  }
+  void SetOnComm(std::function<void()> handler) override { on_comm = std::move(handler); }
+
+  // Queues bytes as the line would deliver them and raises OnComm once for each.
+  void Receive(const std::string& bytes) {
+    for (char b : bytes) input.push_back(b);
+    for (std::size_t i = 0; i < bytes.size(); ++i) on_comm();
+  }
+
+  bool open = false;
+  std::int16_t comm_port = 0;
+  std::string settings;
+  std::string output;
+  std::deque<char> input;
+  std::optional<std::string> open_failure;
+  std::function<void()> on_comm;
+
+ private:
+  CallLog& log_;
+};
