@@ -13,6 +13,7 @@
 #include "fuzz/receive_model.h"
 #include "panel/form_context.h"
 #include "panel/receive_handler.h"
+#include "platform/interfaces/window_design.h"
 #include "test_support/recording_panel_view.h"
 #include "test_support/recording_serial_port.h"
 #include "window/startup.h"
@@ -75,7 +76,7 @@ class Mismatch {
 // The window as Form1 has it after Load, with the receive handler wired to the port.
 struct Panel {
   Panel() {
-    view.kind[kPulseIndicator - 1] = 5;  // the design's rounded square
+    view.kind[kPulseIndicator - 1] = static_cast<std::int16_t>(OutlineKind::RoundedSquare);
     LoadForm1(form);
     MSComm1.SetOnComm([this] { ReceiveTelemetryByte(form); });
     visible_after_load = view.visible;

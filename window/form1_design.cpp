@@ -13,9 +13,6 @@ constexpr DesignColour kLightRed = 0x008080FF;
 constexpr DesignColour kNumberBoxBack = 0x00C0C0FF;
 constexpr DesignColour kDefaultFill = 0x00000000;
 
-constexpr std::int16_t kRectangle = 0;
-constexpr std::int16_t kRoundedSquare = 5;
-
 constexpr WindowProperties kForm1 = {
     .caption = "Form1",
     .back_colour = 0x00FFC0C0,
@@ -137,7 +134,7 @@ constexpr std::array<LineDesign, 52> kLines = {{
 // A bar of a bar graph: a solidly filled rectangle.
 constexpr ShapeDesign Bar(ShapeName name, int left, int top, int width, int height,
                           DesignColour fill) {
-  return {name, {left, top, width, height}, kRectangle, FillStyle::Solid, fill, true};
+  return {name, {left, top, width, height}, OutlineKind::Rectangle, FillStyle::Solid, fill, true};
 }
 
 using enum ShapeName;
@@ -219,7 +216,12 @@ constexpr std::array<ShapeDesign, 20> kSonarBarShapes = {{
 
 // No fill colour is designed, so it starts with the toolkit's default, black.
 constexpr std::array<ShapeDesign, 1> kPulseIndicatorShape = {{
-    {Shape61, {7560, 6360, 2535, 1935}, kRoundedSquare, FillStyle::Solid, kDefaultFill, true},
+    {Shape61,
+     {7560, 6360, 2535, 1935},
+     OutlineKind::RoundedSquare,
+     FillStyle::Solid,
+     kDefaultFill,
+     true},
 }};
 
 template <std::size_t... N>

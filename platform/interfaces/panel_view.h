@@ -13,7 +13,7 @@ class PanelView {
   virtual ~PanelView() = default;
 
   virtual void SetVisible(ShapeName shape, bool visible) = 0;
-  // Outline kind: 0 rectangle, 1 square, 2 oval, 3 circle, 4 rounded rectangle, 5 rounded square.
+  // The Shape property: an OutlineKind by its number.
   virtual void SetShape(ShapeName shape, std::int16_t kind) = 0;
   virtual void SetFillColor(ShapeName shape, std::int32_t colour) = 0;
 

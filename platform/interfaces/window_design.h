@@ -24,6 +24,18 @@ enum class TextAlignment : std::uint8_t { Left = 0, Right = 1, Centre = 2 };
 
 enum class FillStyle : std::uint8_t { Solid = 0, Transparent = 1 };
 
+// A shape's outline, numbered as the Shape property numbers them. A square or circle is the
+// largest that fits its box, centred.
+enum class OutlineKind : std::int16_t {
+  Rectangle = 0,
+  Square = 1,
+  Oval = 2,
+  Circle = 3,
+  RoundedRectangle = 4,
+  RoundedSquare = 5,
+};
+inline constexpr OutlineKind kLastOutlineKind = OutlineKind::RoundedSquare;
+
 // Where the window first opens; WindowsDefault leaves it to the system.
 enum class StartUpPosition : std::uint8_t {
   Manual = 0,
@@ -115,12 +127,11 @@ struct LineDesign {
   int width = 1;
 };
 
-// Kind: 0 rectangle, 1 square, 2 oval, 3 circle, 4 rounded rectangle, 5 rounded square.
 // The outline is the toolkit's default thin one.
 struct ShapeDesign {
   ShapeName name{};
   TwipRect box;
-  std::int16_t kind = 0;
+  OutlineKind kind = OutlineKind::Rectangle;
   FillStyle fill_style = FillStyle::Transparent;
   DesignColour fill_colour = 0;
   bool visible = true;

@@ -87,7 +87,6 @@ void QtSerialPort::SetRThreshold(std::int16_t characters) {
 void QtSerialPort::SetInBufferSize(std::int16_t characters) {
   if (characters < 1)
     throw SerialPortError(RefusedValueMessage("InBufferSize", characters, "it must be 1 or more"));
-  in_buffer_size_ = characters;
 }
 
 void QtSerialPort::SetInputLen(std::int16_t characters) {

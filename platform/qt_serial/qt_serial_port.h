@@ -35,7 +35,8 @@ class QtSerialPort final : public QObject, public SerialPort {
   std::int16_t CommPort() const override { return comm_port_; }
   void SetSettings(std::string_view settings) override;
   void SetRThreshold(std::int16_t characters) override;
-  // Nominal: every received byte is kept until Input takes it.
+  // Checked, then nothing more: every received byte is kept until Input takes it, whatever
+  // the size, so that no byte is ever dropped.
   void SetInBufferSize(std::int16_t characters) override;
   void SetInputLen(std::int16_t characters) override;
 
@@ -74,7 +75,6 @@ class QtSerialPort final : public QObject, public SerialPort {
   std::int16_t comm_port_ = 1;
   LineSettings settings_;
   std::int16_t r_threshold_ = 0;
-  std::int16_t in_buffer_size_ = 1024;
   std::int16_t input_len_ = 0;
   std::function<void()> on_comm_;
   std::function<void(const std::string&)> on_line_failure_;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::int16_t kLastShapeKind = 5;
-
 // A pixel more on each side takes in the antialiased rim of rounded outlines.
 QRect PaintedArea(const TwipRect& box) {
   return PixelRect(box).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -44,13 +42,14 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
 }
 
 void PanelCanvas::SetShape(ShapeName shape, std::int16_t kind) {
-  if (kind < 0 || kind > kLastShapeKind) {
+  if (kind < 0 || kind > static_cast<std::int16_t>(kLastOutlineKind)) {
     throw std::out_of_range("Shape" + std::to_string(static_cast<int>(shape)) +
                             ": no outline kind " + std::to_string(kind));
   }
   ShapeState& state = State(shape);
-  if (state.kind == kind) return;
-  state.kind = kind;
+  const auto outline = static_cast<OutlineKind>(kind);
+  if (state.kind == outline) return;
+  state.kind = outline;
   if (state.visible) changed_ |= std::uint64_t{1} << ShapeIndex(shape);
 }
 

@@ -41,7 +41,7 @@ class PanelCanvas final : public QWidget {
   struct ShapeState {
     const ShapeDesign* design = nullptr;
     bool visible = false;
-    std::int16_t kind = 0;
+    OutlineKind kind = OutlineKind::Rectangle;
     DesignColour fill_colour = 0;
   };
 

@@ -15,17 +15,9 @@ const QColor kOutlineColour = Qt::black;
 // Rounded corners take this share of the shorter side as their radius.
 constexpr double kCornerRadiusShare = 1.0 / 6.0;
 
-enum ShapeKind : std::int16_t {
-  kRectangle = 0,
-  kSquare = 1,
-  kOval = 2,
-  kCircle = 3,
-  kRoundedRectangle = 4,
-  kRoundedSquare = 5,
-};
-
-bool IsSquareKind(std::int16_t kind) {
-  return kind == kSquare || kind == kCircle || kind == kRoundedSquare;
+bool IsSquareKind(OutlineKind kind) {
+  return kind == OutlineKind::Square || kind == OutlineKind::Circle ||
+         kind == OutlineKind::RoundedSquare;
 }
 
 QRectF CentredSquare(const QRectF& box) {
@@ -46,13 +38,13 @@ void FillFrame(QPainter& painter, const QRectF& outer, double thickness, const Q
 
 }  // namespace
 
-void PaintShape(QPainter& painter, const QRectF& box, std::int16_t kind, const QColor& fill,
+void PaintShape(QPainter& painter, const QRectF& box, OutlineKind kind, const QColor& fill,
                 bool filled, double device_pixel_ratio) {
   const QRectF area =
       SnapToDevice(IsSquareKind(kind) ? CentredSquare(box) : box, device_pixel_ratio);
   const double outline = HairlineWidth(device_pixel_ratio);
   painter.save();
-  if (kind == kRectangle || kind == kSquare) {
+  if (kind == OutlineKind::Rectangle || kind == OutlineKind::Square) {
     // Straight edges on pixel boundaries need no antialiasing.
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (filled) painter.fillRect(area, fill);
@@ -62,7 +54,7 @@ void PaintShape(QPainter& painter, const QRectF& box, std::int16_t kind, const Q
     painter.setPen(QPen(kOutlineColour, outline));
     painter.setBrush(filled ? QBrush(fill) : QBrush(Qt::NoBrush));
     const QRectF path = area.adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
-    if (kind == kOval || kind == kCircle) {
+    if (kind == OutlineKind::Oval || kind == OutlineKind::Circle) {
       painter.drawEllipse(path);
     } else {
       const double radius = std::min(area.width(), area.height()) * kCornerRadiusShare;

@@ -11,9 +11,8 @@ class QPainter;
 // Painting of the design's primitives in logical pixels, sharp at the painter's device
 // pixel ratio.
 
-// A shape of outline kind 0 to 5 inside its box; a square or circle is the largest that
-// fits, centred. Unfilled, the inside stays transparent.
-void PaintShape(QPainter& painter, const QRectF& box, std::int16_t kind, const QColor& fill,
+// A shape inside its box. Unfilled, the inside stays transparent.
+void PaintShape(QPainter& painter, const QRectF& box, OutlineKind kind, const QColor& fill,
                 bool filled, double device_pixel_ratio);
 
 void PaintLine(QPainter& painter, const LineDesign& line, double device_pixel_ratio);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <array>
 #include <memory>
 #include <string>
@@ -10,16 +8,13 @@
 #include "platform/interfaces/panel_view.h"
 #include "platform/interfaces/user_notice.h"
 #include "platform/interfaces/window_design.h"
+#include "platform/qt_window/form_controls.h"
+#include "platform/qt_window/refresh_throttle.h"
 
 class FormWindow;
-class NoticeBanner;
-class PanelCanvas;
-class QLineEdit;
-class QPushButton;
-class QScrollBar;
 class QWidget;
 
-// PanelView over Qt Widgets: builds the window and every control from a WindowDesign.
+// PanelView over Qt Widgets: the properties of a window built from a WindowDesign.
 // Text boxes, buttons and the scroll bar are widgets; the back colour, shapes, lines and
 // labels are painted by one canvas under them. Property writes only note what changed; the
 // text boxes and the canvas show it at the next refresh, at most one per screen refresh, so a
@@ -55,31 +50,16 @@ class QtPanelView final : public PanelView, public UserNotice {
   void ShowNotice(std::string_view message) override;
 
  private:
-  void CreateControls();
-  void SetTabOrder();
-  // Here, to be inlined: every property write asks, mostly while a refresh is due already.
-  void RequestRefresh() {
-    if (!refresh_pending_) ScheduleRefresh();
-  }
-  void ScheduleRefresh();
+  void FollowTyping();
   void Refresh();
   void FlushTexts();
 
-  const WindowDesign& design_;
   std::unique_ptr<FormWindow> window_;
-  PanelCanvas* canvas_ = nullptr;
-  NoticeBanner* notice_ = nullptr;
-  QScrollBar* servo_ = nullptr;
-  std::array<QPushButton*, 2> buttons_{};
-  std::array<CommandName, 2> button_names_{};
-  std::array<QLineEdit*, kTextBoxCount> boxes_{};
+  FormControls controls_;
   // What each box holds: the text last written, or what the user typed since.
   std::array<std::string, kTextBoxCount> texts_;
   // Boxes whose widget has yet to show texts_; written out at the next refresh.
   std::array<bool, kTextBoxCount> stale_{};
-  QTimer refresh_;
-  // Kept beside the timer: asking the timer whether it runs costs more than a shape write.
-  bool refresh_pending_ = false;
-  QElapsedTimer since_refresh_;
+  RefreshThrottle refresh_{[this] { Refresh(); }};
   bool ended_ = false;
 };

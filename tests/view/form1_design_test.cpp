@@ -45,7 +45,8 @@ TEST(Form1Design, HasEveryShapeOnceAllVisibleAndSolid) {
     EXPECT_TRUE(names.insert(shape.name).second) << "twice: " << static_cast<int>(shape.name);
     EXPECT_TRUE(shape.visible);
     EXPECT_EQ(shape.fill_style, FillStyle::Solid);
-    EXPECT_EQ(shape.kind, shape.name == ShapeName::Shape61 ? 5 : 0);
+    EXPECT_EQ(shape.kind, shape.name == ShapeName::Shape61 ? OutlineKind::RoundedSquare
+                                                           : OutlineKind::Rectangle);
   }
   EXPECT_EQ(names.size(), static_cast<std::size_t>(kShapeCount));
   EXPECT_EQ(ShapeOf(ShapeName::Shape61).fill_colour, 0);

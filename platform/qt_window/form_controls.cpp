@@ -1,0 +1,137 @@
+#include "platform/qt_window/form_controls.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/qt_window/form_scroll_bar.h"
+#include "platform/qt_window/notice_banner.h"
+#include "platform/qt_window/panel_canvas.h"
+#include "platform/qt_window/view_colour.h"
+#include "platform/qt_window/view_geometry.h"
+
+namespace {
+
+QString Name(TextBoxName box) {
+  return QStringLiteral("Text%1").arg(static_cast<int>(box));
+}
+
+QString Name(CommandName button) {
+  return QStringLiteral("Command%1").arg(static_cast<int>(button));
+}
+
+QFont WindowFont(const FontDesign& design) {
+  QFont font(QString::fromUtf8(design.face));
+  // Where the face is missing, fall back to another fixed-pitch one.
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPointSize(design.points);
+  font.setWeight(static_cast<QFont::Weight>(design.weight));
+  font.setItalic(design.italic);
+  font.setUnderline(design.underline);
+  font.setStrikeOut(design.strikethrough);
+  return font;
+}
+
+Qt::Alignment ToQtAlignment(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::Centre:
+      return Qt::AlignCenter;
+    case TextAlignment::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case TextAlignment::Left:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QLineEdit* CreateTextBox(const TextBoxDesign& design, QWidget& window) {
+  auto* box = new QLineEdit(QString::fromUtf8(design.text), &window);
+  box->setObjectName(Name(design.name));
+  box->setGeometry(WidgetRect(design.box));
+  box->setAlignment(ToQtAlignment(design.alignment));
+  box->setReadOnly(design.read_only);
+  QPalette colours = box->palette();
+  colours.setColor(QPalette::Base, ToQColor(design.back_colour));
+  colours.setColor(QPalette::Text, ToQColor(design.fore_colour));
+  box->setPalette(colours);
+  return box;
+}
+
+// Back and mask colours belong to the graphical style; a standard button ignores them.
+QPushButton* CreateButton(const ButtonDesign& design, QWidget& window) {
+  auto* button = new QPushButton(QString::fromUtf8(design.caption), &window);
+  button->setObjectName(Name(design.name));
+  button->setGeometry(WidgetRect(design.box));
+  return button;
+}
+
+QScrollBar* CreateScrollBar(const ScrollBarDesign& design, QWidget& window) {
+  auto* bar = new FormScrollBar(&window);
+  bar->setObjectName("SERVO");
+  bar->setGeometry(WidgetRect(design.box));
+  bar->setRange(design.min, design.max);
+  bar->setValue(design.value);
+  bar->setSingleStep(design.small_change);
+  bar->setPageStep(design.large_change);
+  // Qt's scroll bars skip the focus by default; this one is first in the tab order.
+  bar->setFocusPolicy(Qt::StrongFocus);
+  return bar;
+}
+
+// The notice ends above the row of buttons, whichever stands highest.
+int ButtonRowTop(const WindowDesign& design) {
+  int top = TwipsToWholePixels(design.window.inner_height);
+  for (const ButtonDesign& button : design.buttons)
+    top = std::min(top, TwipsToWholePixels(button.box.top));
+  return top;
+}
+
+void SetTabOrder(const WindowDesign& design, const FormControls& controls) {
+  std::vector<std::pair<int, QWidget*>> order;
+  for (const TextBoxDesign& box : design.text_boxes)
+    order.emplace_back(box.tab_index, controls.boxes[TextBoxIndex(box.name)]);
+  for (std::size_t i = 0; i < design.buttons.size(); ++i)
+    order.emplace_back(design.buttons[i].tab_index, controls.buttons[i]);
+  order.emplace_back(design.scroll_bars.front().tab_index, controls.servo);
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < order.size(); ++i)
+    QWidget::setTabOrder(order[i - 1].second, order[i].second);
+}
+
+}  // namespace
+
+FormControls BuildFormControls(const WindowDesign& design, QWidget& window) {
+  window.setWindowTitle(QString::fromUtf8(design.window.caption));
+  window.setFont(WindowFont(design.window.font));
+  window.resize(TwipsToWholePixels(design.window.inner_width),
+                TwipsToWholePixels(design.window.inner_height));
+
+  FormControls controls;
+  controls.canvas = new PanelCanvas(design, &window);
+  controls.canvas->setObjectName("Canvas");
+  controls.canvas->setGeometry(window.rect());
+
+  for (const TextBoxDesign& box : design.text_boxes)
+    controls.boxes[TextBoxIndex(box.name)] = CreateTextBox(box, window);
+  if (std::count(controls.boxes.begin(), controls.boxes.end(), nullptr) != 0)
+    throw std::logic_error("the window design lacks a text box");
+
+  if (design.buttons.size() != controls.buttons.size())
+    throw std::logic_error("the window design needs exactly two buttons");
+  for (std::size_t i = 0; i < design.buttons.size(); ++i) {
+    controls.buttons[i] = CreateButton(design.buttons[i], window);
+    controls.button_names[i] = design.buttons[i].name;
+  }
+
+  if (design.scroll_bars.size() != 1)
+    throw std::logic_error("the window design needs exactly one scroll bar");
+  controls.servo = CreateScrollBar(design.scroll_bars.front(), window);
+
+  controls.notice = new NoticeBanner(&window, ButtonRowTop(design));
+  SetTabOrder(design, controls);
+  return controls;
+}

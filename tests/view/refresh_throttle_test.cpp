@@ -1,0 +1,80 @@
+#include "platform/qt_window/refresh_throttle.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <vector>
+
+namespace {
+
+// Runs the event loop until `done` holds, at most a few seconds.
+template <typename Done>
+bool RunUntil(Done done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  return done();
+}
+
+struct ThrottleFixture : ::testing::Test {
+  std::vector<qint64> refreshed_at;  // ms since the fixture began
+  QElapsedTimer clock;
+  RefreshThrottle throttle{[this] { refreshed_at.push_back(clock.elapsed()); }};
+
+  ThrottleFixture() { clock.start(); }
+};
+
+}  // namespace
+
+TEST_F(ThrottleFixture, ABurstOfRequestsIsServedByOneRefreshAndNothingRunsAfterIt) {
+  for (int i = 0; i < 1000; ++i) throttle.Request();
+  EXPECT_TRUE(throttle.Pending());
+  ASSERT_TRUE(RunUntil([&] { return !refreshed_at.empty(); }));
+  EXPECT_FALSE(throttle.Pending());
+  // Nothing asked for since: no refresh, however long the loop runs.
+  QEventLoop loop;
+  QTimer::singleShot(3 * RefreshThrottle::kIntervalMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(refreshed_at.size(), 1u);
+}
+
+TEST_F(ThrottleFixture, TheFirstRequestAfterAQuietSpellIsServedBeforeARefreshIntervalHasPassed) {
+  // A marker due one interval from now: the refresh must come first, however loaded the machine,
+  // because its own timer is due at once.
+  bool marker_fired = false;
+  bool refreshed_before_marker = false;
+  QTimer::singleShot(RefreshThrottle::kIntervalMs, Qt::PreciseTimer, [&] {
+    marker_fired = true;
+    refreshed_before_marker = !refreshed_at.empty();
+  });
+  throttle.Request();
+  ASSERT_TRUE(RunUntil([&] { return marker_fired; }));
+  EXPECT_TRUE(refreshed_before_marker);
+}
+
+TEST_F(ThrottleFixture, RequestsRightAfterARefreshWaitARefreshIntervalSinceIt) {
+  for (int round = 0; round < 5; ++round) {
+    throttle.Request();
+    ASSERT_TRUE(
+        RunUntil([&] { return refreshed_at.size() == static_cast<std::size_t>(round + 1); }));
+  }
+  for (std::size_t i = 1; i < refreshed_at.size(); ++i)
+    // A millisecond off for the two clocks read a moment apart.
+    EXPECT_GE(refreshed_at[i] - refreshed_at[i - 1], RefreshThrottle::kIntervalMs - 1) << i;
+}
+
+TEST_F(ThrottleFixture, AStoppedRefreshDoesNotRunAndTheNextRequestIsServed) {
+  throttle.Request();
+  throttle.Stop();
+  EXPECT_FALSE(throttle.Pending());
+  QEventLoop loop;
+  QTimer::singleShot(3 * RefreshThrottle::kIntervalMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_TRUE(refreshed_at.empty());
+  throttle.Request();
+  EXPECT_TRUE(RunUntil([&] { return refreshed_at.size() == 1; }));
+}
