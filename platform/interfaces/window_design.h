@@ -10,6 +10,11 @@
 // A window described as data, the way a form designer keeps it: places and sizes in twips
 // from the top-left corner of the window's inner area, x to the right and y downwards;
 // colours 0x00BBGGRR; line thicknesses in pixels. No toolkit type appears here.
+//
+// Some fields are design data that the Qt window has no use for (the font's charset, AutoRedraw,
+// the start-up position kind, a standard button's back and mask colours, the label tab indexes,
+// the non-visual components): they are kept so that each table reads line for line against the
+// form's design, and the design tests check them.
 
 using DesignColour = std::int32_t;
 
