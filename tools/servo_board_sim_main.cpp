@@ -1,17 +1,29 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <optional>
+#include <string>
 
+#include "tools/board_sim/frame_log.h"
+#include "tools/board_sim/replay_board.h"
 #include "tools/board_sim/simulated_board.h"
 #include "tools/cli/device_link.h"
+#include "tools/cli/panel_link_hint.h"
 #include "tools/cli/sim_options.h"
 
 namespace {
 
 constexpr const char* kProgram = "servo-board-sim";
+// A pause in a replayed log longer than this is pointed out before the replay waits it out.
+constexpr std::chrono::seconds kLongPause(60);
+
+// Exit codes: a command line or a replay file that cannot be used is the caller's to fix.
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
 
 sigset_t StopSignals() {
   sigset_t set;
@@ -22,23 +34,25 @@ sigset_t StopSignals() {
   return set;
 }
 
-void PrintHowToConnect(const SimulatedBoard& board, const SimOptions& options) {
+void PrintHowToConnect(const std::string& device, const SimOptions& options) {
   if (options.link) {
-    std::printf("linked %s -> %s\n", options.link->c_str(), board.DevicePath().c_str());
+    std::printf("linked %s -> %s\n", options.link->c_str(), device.c_str());
   } else {
-    std::printf("point COM 2 at it: ln -sf %s ~/.config/servo-panel/com2\n",
-                board.DevicePath().c_str());
+    std::printf("%s\n", PanelLinkHint(device).c_str());
   }
 }
 
-int Run(const SimOptions& options) {
-  SimulatedBoard board(options.board);
+// Streams (or replays) until Ctrl-C, SIGTERM or SIGHUP; the signals are taken with sigwait so that
+// the link is removed and the board stopped in plain code, not in a handler.
+template <typename Board>
+int Serve(Board& board, const SimOptions& options, const char* note = nullptr) {
   std::optional<DeviceLink> link;
   if (options.link) link.emplace(*options.link, board.DevicePath());
 
   std::printf("%s\n", board.DevicePath().c_str());
   if (!options.quiet) {
-    PrintHowToConnect(board, options);
+    PrintHowToConnect(board.DevicePath(), options);
+    if (note) std::printf("%s\n", note);
     board.SetOnServoByte([](std::uint8_t b) { std::printf("servo %u\n", b); });
   }
 
@@ -54,18 +68,70 @@ int Run(const SimOptions& options) {
   return 0;
 }
 
+// The log's frames, with each malformed line named on stderr; nullopt when nothing can be played.
+std::optional<FrameLog> LoadLog(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot read %s\n", kProgram, file.c_str());
+    return std::nullopt;
+  }
+  FrameLog log = ReadFrameLog(in);
+  if (in.bad()) {
+    std::fprintf(stderr, "%s: reading %s failed\n", kProgram, file.c_str());
+    return std::nullopt;
+  }
+  for (const MalformedLine& bad : log.malformed) {
+    std::fprintf(stderr, "%s: %s:%zu: skipped, %s\n", kProgram, file.c_str(), bad.line,
+                 bad.reason.c_str());
+  }
+  if (log.frames.empty()) {
+    std::fprintf(stderr, "%s: %s holds no frames to replay\n", kProgram, file.c_str());
+    return std::nullopt;
+  }
+  for (std::size_t i = 1; i < log.frames.size(); ++i) {
+    const auto pause = log.frames[i].time - log.frames[i - 1].time;
+    if (pause > kLongPause) {
+      std::fprintf(
+          stderr, "%s: %s:%zu: comes %lld s after the line before; the replay waits too\n",
+          kProgram, file.c_str(), log.frames[i].line,
+          static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(pause).count()));
+    }
+  }
+  return log;
+}
+
+int Replay(const SimOptions& options) {
+  const std::optional<FrameLog> log = LoadLog(options.replay.file);
+  if (!log) return kExitUsage;
+  ReplayBoard board(log->frames, options.replay.pace);
+  if (!options.quiet) {
+    board.SetOnFinished([](std::uint64_t frames) {
+      std::printf("replay finished after %llu frames\n", static_cast<unsigned long long>(frames));
+    });
+  }
+  return Serve(board, options,
+               options.replay.pace.now ? nullptr : "the replay starts with the first servo byte");
+}
+
+int Simulate(const SimOptions& options) {
+  SimulatedBoard board(options.board);
+  return Serve(board, options);
+}
+
 }  // namespace
 
-// Streams until Ctrl-C or SIGTERM; the signals are taken with sigwait so that the link is removed
-// and the board stopped in plain code, not in a handler.
 int main(int argc, char** argv) {
   const ParsedSimOptions parsed = ParseSimOptions(argc, argv);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, parsed.error.c_str(), kProgram);
-    return 2;
+    std::fprintf(stderr, "%s: %s\n%s", kProgram, parsed.error.c_str(), SimUsage(kProgram).c_str());
+    return kExitUsage;
   }
   if (parsed.options.help) {
     std::fputs(SimUsage(kProgram).c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::printf("%s (servo-panel) %s\n", kProgram, SERVO_PANEL_VERSION);
     return 0;
   }
 
@@ -77,9 +143,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   try {
-    return Run(parsed.options);
+    return parsed.options.Replaying() ? Replay(parsed.options) : Simulate(parsed.options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-    return 1;
+    return kExitFailure;
   }
 }

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,25 +24,43 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// servo-board-sim run as a child, its output read line by line and its stderr left to ours.
+// servo-board-sim run as a child, its output read line by line and its stderr kept for a look
+// once it has ended. `environment` entries ("NAME=value") replace those of ours.
 class SimProcess {
  public:
-  explicit SimProcess(const std::vector<std::string>& options) {
+  explicit SimProcess(const std::vector<std::string>& options,
+                      const std::vector<std::string>& environment = {}) {
     std::vector<std::string> args{SERVO_BOARD_SIM_PATH};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry(*e);
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      bool replaced = false;
+      for (const std::string& mine : environment) replaced |= mine.rfind(name, 0) == 0;
+      if (!replaced) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     int out[2];
-    if (pipe(out) != 0) return;
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    close(err[1]);
     out_ = out[0];
+    err_ = err[0];
   }
   ~SimProcess() {
     if (pid_ > 0) {
@@ -48,6 +68,7 @@ class SimProcess {
       waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
   }
 
   bool Started() const { return pid_ > 0; }
@@ -73,13 +94,17 @@ class SimProcess {
     }
   }
 
+  // All of its output that has not been read by Line(), up to its end: call once it has ended.
+  std::string RestOfOutput() { return buffered_ + ReadToEnd(out_); }
+  std::string Errors() { return ReadToEnd(err_); }
+
   // Sends the signal and returns the exit status, or -1 if it did not exit normally in time.
-  int StopWith(int signal_number, Clock::duration limit = 2s) {
+  int StopWith(int signal_number, Clock::duration limit = 10s) {
     kill(pid_, signal_number);
     return Wait(limit);
   }
 
-  int Wait(Clock::duration limit = 2s) {
+  int Wait(Clock::duration limit = 10s) {
     const Clock::time_point end = Clock::now() + limit;
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -91,8 +116,21 @@ class SimProcess {
   }
 
  private:
+  static std::string ReadToEnd(int fd) {
+    std::string text;
+    char chunk[4096];
+    pollfd pfd{fd, POLLIN, 0};
+    while (poll(&pfd, 1, 2000) > 0) {
+      const ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n <= 0) break;
+      text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+
   pid_t pid_ = -1;
   int out_ = -1;
+  int err_ = -1;
   std::string buffered_;
 };
 
@@ -134,12 +172,25 @@ TEST_F(SimCommand, PlaysTheBoardUntilTerminatedAndTidiesItsLink) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
-TEST_F(SimCommand, WithoutALinkItSaysHowToMakeOne) {
-  SimProcess sim({});
+TEST_F(SimCommand, ItsHintPointsComTwoAtItEvenInAFreshHome) {
+  const fs::path home = dir_ / "home";
+  fs::create_directory(home);
+  SimProcess sim({}, {"HOME=" + home.string(), "XDG_CONFIG_HOME="});
   ASSERT_TRUE(sim.Started());
   const std::optional<std::string> device = sim.Line();
   ASSERT_TRUE(device.has_value());
-  EXPECT_EQ(sim.Line(), "point COM 2 at it: ln -sf " + *device + " ~/.config/servo-panel/com2");
+  const std::optional<std::string> hint = sim.Line();
+  ASSERT_TRUE(hint.has_value());
+  const std::string lead = "point COM 2 at it: ";
+  ASSERT_EQ(hint->rfind(lead, 0), 0u) << *hint;
+  const std::size_t alternative = hint->find("  (or start servo-board-sim with --link ");
+  ASSERT_NE(alternative, std::string::npos) << *hint;
+
+  // What a user would paste into a shell of their own.
+  const std::string command = hint->substr(lead.size(), alternative - lead.size());
+  const std::string shell = "HOME='" + home.string() + "' sh -c '" + command + "'";
+  ASSERT_EQ(std::system(shell.c_str()), 0) << command;
+  EXPECT_EQ(fs::read_symlink(home / ".config" / "servo-panel" / "com2"), *device);
   EXPECT_EQ(sim.StopWith(SIGINT), 0);
 }
 
@@ -156,23 +207,144 @@ TEST_F(SimCommand, QuietPrintsOnlyTheDevice) {
   EXPECT_EQ(sim.Line(), std::nullopt) << "nothing more once stopped";
 }
 
-TEST_F(SimCommand, HelpAndBadOptions) {
+TEST_F(SimCommand, OptionsMapToExitCodesAndOutput) {
+  const fs::path empty_log = dir_ / "empty.csv";
+  { std::ofstream(empty_log) << "time,sonar,infrared,pulse,servo\n"; }
+  const std::string usage_start = "Usage: servo-board-sim [OPTION]...\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string output_starts;  // stdout
+    std::string first_error;    // the first line of stderr; empty when stderr must be empty
+    bool usage_follows;         // the usage follows that line on stderr
+  };
+  const std::vector<Case> kCases = {
+      {{"--help"}, 0, usage_start, "", false},
+      {{"-h"}, 0, usage_start, "", false},
+      {{"--version"}, 0, "servo-board-sim (servo-panel) " SERVO_PANEL_VERSION "\n", "", false},
+      {{"-V"}, 0, "servo-board-sim (servo-panel) " SERVO_PANEL_VERSION "\n", "", false},
+      {{"--bogus"}, 2, "", "servo-board-sim: unrecognised option: --bogus", true},
+      {{"-qx"}, 2, "", "servo-board-sim: unrecognised option: -x", true},
+      {{"--rate"}, 2, "", "servo-board-sim: missing argument for --rate", true},
+      {{"--replay"}, 2, "", "servo-board-sim: missing argument for --replay", true},
+      {{"--rate", "0"},
+       2,
+       "",
+       "servo-board-sim: --rate wants bytes a second, above 0 and at most 10000000: 0",
+       true},
+      {{"--replay", "x.csv", "--speed", "0"},
+       2,
+       "",
+       "servo-board-sim: --speed wants a factor above 0 and at most 1000000: 0",
+       true},
+      {{"--loop"}, 2, "", "servo-board-sim: --loop needs --replay FILE", true},
+      {{"--now"}, 2, "", "servo-board-sim: --now needs --replay FILE", true},
+      {{"--speed", "2"}, 2, "", "servo-board-sim: --speed needs --replay FILE", true},
+      {{"--replay", "x.csv", "--seed", "3"},
+       2,
+       "",
+       "servo-board-sim: --seed does not apply to --replay",
+       true},
+      {{"/dev/pts/3"}, 2, "", "servo-board-sim: unexpected argument: /dev/pts/3", true},
+      {{"--replay", (dir_ / "missing.csv").string()},
+       2,
+       "",
+       "servo-board-sim: cannot read " + (dir_ / "missing.csv").string(),
+       false},
+      {{"--replay", empty_log.string()},
+       2,
+       "",
+       "servo-board-sim: " + empty_log.string() + " holds no frames to replay",
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.front());
+    SimProcess sim(c.args);
+    ASSERT_TRUE(sim.Started());
+    EXPECT_EQ(sim.Wait(), c.exit_code);
+    const std::string output = sim.RestOfOutput();
+    const std::string errors = sim.Errors();
+    if (c.output_starts.empty()) {
+      EXPECT_EQ(output, "");
+    } else {
+      EXPECT_EQ(output.rfind(c.output_starts, 0), 0u) << output;
+    }
+    if (c.first_error.empty()) {
+      EXPECT_EQ(errors, "");
+      continue;
+    }
+    const std::size_t newline = errors.find('\n');
+    EXPECT_EQ(errors.substr(0, newline), c.first_error);
+    if (c.usage_follows && newline != std::string::npos) {
+      EXPECT_EQ(errors.substr(newline + 1).rfind(usage_start, 0), 0u) << errors;
+    }
+  }
+}
+
+TEST_F(SimCommand, HelpNamesEveryOption) {
   SimProcess help({"--help"});
   ASSERT_TRUE(help.Started());
-  const std::optional<std::string> first = help.Line();
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(first->rfind("Usage: servo-board-sim", 0), 0u) << *first;
   EXPECT_EQ(help.Wait(), 0);
+  const std::string usage = help.RestOfOutput();
+  for (const char* option : {"--rate", "--seed", "--replay FILE", "--speed FACTOR", "--loop",
+                             "--now", "--quiet", "--link PATH", "--help", "--version"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
 
-  SimProcess bad({"--rate", "0"});
-  ASSERT_TRUE(bad.Started());
-  EXPECT_EQ(bad.Wait(), 2);
-  EXPECT_EQ(bad.Line(), std::nullopt) << "errors go to stderr";
-
+TEST_F(SimCommand, ARefusedLinkEndsItWithoutTouchingTheFile) {
   const fs::path file = dir_ / "com2";
   { std::ofstream(file) << "keep me"; }
   SimProcess refused({"--link", file.string()});
   ASSERT_TRUE(refused.Started());
   EXPECT_EQ(refused.Wait(), 1);
   EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST_F(SimCommand, ReplaysTheGoodLinesOfALogAndNamesTheBadOnes) {
+  const fs::path log = dir_ / "session.csv";
+  {
+    std::ofstream(log) << "time,sonar,infrared,pulse,servo\n"
+                          "2026-12-23T16:05:09.123+01:00,308,7,100,50\n"
+                          "2026-12-23T16:05:09.127+01:00,300,8,101,50\n"
+                          "2026-12-23T16:05:09.131+01:00,70000,8,101,50\n"
+                          "2026-12-23T16:05:09.135+01:00,16,x,102,51\n"
+                          "2026-12-23T16:05:09.139+01:00,16,9\n"
+                          "2026-12-23T16:05:09.143+01:00,266,0,7,52\n";
+  }
+  SimProcess sim({"--replay", log.string()});
+  ASSERT_TRUE(sim.Started());
+  const std::optional<std::string> device = sim.Line();
+  ASSERT_TRUE(device.has_value());
+  SlaveLine line(*device);
+  ASSERT_TRUE(line.IsOpen());
+  EXPECT_TRUE(line.ReadFor(200ms).empty()) << "the replay waits for the first servo byte";
+  ASSERT_TRUE(line.Write({50}));
+
+  std::vector<std::uint8_t> bytes;
+  const Clock::time_point end = Clock::now() + 10s;
+  while (bytes.size() < 12 && Clock::now() < end) {
+    const auto more = line.ReadFor(20ms);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(WholeFrames(bytes), (std::vector<TelemetryFrame>{TelemetryFrame::Make(308, 7, 100),
+                                                             TelemetryFrame::Make(300, 8, 101),
+                                                             TelemetryFrame::Make(266, 0, 7)}));
+  std::vector<std::string> output;
+  for (auto l = sim.Line(); l && output.size() < 10; l = sim.Line()) {
+    output.push_back(*l);
+    if (l->rfind("replay finished", 0) == 0) break;
+  }
+  EXPECT_NE(std::find(output.begin(), output.end(), "replay finished after 3 frames"),
+            output.end());
+  EXPECT_EQ(sim.StopWith(SIGTERM), 0);
+
+  const std::string errors = sim.Errors();
+  for (const char* bad :
+       {":4: skipped, sonar", ":5: skipped, infrared", ":6: skipped, not the five"}) {
+    EXPECT_NE(errors.find(log.string() + bad), std::string::npos) << bad << " in:\n" << errors;
+  }
+  for (const char* good : {":2:", ":3:", ":7:"}) {
+    EXPECT_EQ(errors.find(log.string() + good), std::string::npos) << good << " in:\n" << errors;
+  }
 }

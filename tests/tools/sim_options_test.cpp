@@ -52,7 +52,7 @@ TEST(SimOptions, RefusesWhatItCannotUse) {
     std::vector<std::string> args;
     std::string error_mentions;
   };
-  const std::array<Case, 13> kCases = {{
+  const std::vector<Case> kCases = {{
       {{"--rate", "0"}, "--rate"},
       {{"--rate", "-960"}, "--rate"},
       {{"--rate", "fast"}, "--rate"},
@@ -61,7 +61,12 @@ TEST(SimOptions, RefusesWhatItCannotUse) {
       {{"--rate", "20000000"}, "--rate"},
       {{"--seed", "-1"}, "--seed"},
       {{"--seed", "18446744073709551616"}, "--seed"},
-      {{"--speed", "960"}, "unrecognised option: --speed"},
+      {{"--spead", "960"}, "unrecognised option: --spead"},
+      {{"--replay", ""}, "--replay wants a file"},
+      {{"--replay", "log.csv", "--speed", "fast"}, "--speed"},
+      {{"--replay", "log.csv", "--speed", "-2"}, "--speed"},
+      {{"--replay", "log.csv", "--rate", "960"}, "--rate does not apply to --replay"},
+      {{"--loop"}, "--loop needs --replay FILE"},
       {{"--rate"}, "missing argument for --rate"},
       {{"-q", "-l"}, "missing argument for -l"},
       {{"-qx"}, "unrecognised option: -x"},
@@ -74,9 +79,32 @@ TEST(SimOptions, RefusesWhatItCannotUse) {
   }
 }
 
+TEST(SimOptions, ReadsTheReplayOptionsInAnyOrder) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--replay", "log.csv", "--speed", "2.5", "--loop", "--now"},
+           {"--now", "--speed=2.5", "--loop", "--replay=log.csv", "--quiet"},
+       }) {
+    const ParsedSimOptions parsed = Parse(args);
+    EXPECT_EQ(parsed.error, "") << args.front();
+    EXPECT_TRUE(parsed.options.Replaying());
+    EXPECT_EQ(parsed.options.replay.file, "log.csv");
+    EXPECT_DOUBLE_EQ(parsed.options.replay.pace.speed, 2.5);
+    EXPECT_TRUE(parsed.options.replay.pace.loop);
+    EXPECT_TRUE(parsed.options.replay.pace.now);
+  }
+  const ParsedSimOptions plain = Parse({"--replay", "log.csv"});
+  EXPECT_DOUBLE_EQ(plain.options.replay.pace.speed, 1);
+  EXPECT_FALSE(plain.options.replay.pace.loop);
+  EXPECT_FALSE(plain.options.replay.pace.now);
+  EXPECT_FALSE(Parse({}).options.Replaying());
+  EXPECT_TRUE(Parse({"--version"}).options.version);
+  EXPECT_TRUE(Parse({"-V"}).options.version);
+}
+
 TEST(SimOptions, UsageNamesEveryOption) {
   const std::string usage = SimUsage("servo-board-sim");
-  for (const char* option : {"--rate", "--seed", "--quiet", "--link", "--help"}) {
+  for (const char* option : {"--rate", "--seed", "--replay", "--speed", "--loop", "--now",
+                             "--quiet", "--link", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -7,28 +7,36 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr double kMaxRate = 1e7;
+constexpr double kMaxSpeed = 1e6;
 
-constexpr std::array<option, 5> kLongOptions = {{
-    {"rate", required_argument, nullptr, 'r'},
-    {"seed", required_argument, nullptr, 's'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"link", required_argument, nullptr, 'l'},
-    {"help", no_argument, nullptr, 'h'},
-}};
+// Which way of playing the board an option belongs to.
+enum class Mode { kAny, kSimulated, kReplay };
 
-std::optional<double> ParseRate(const char* text) {
+// One option: getopt_long, the usage and the checks after parsing are all driven by this.
+struct OptionSpec {
+  const char* name;      // the long form, without its dashes
+  char short_name;       // 0: long form only
+  const char* argument;  // shown in the usage; nullptr for an option without one
+  Mode mode;
+  const char* help;  // lines after the first are indented under it
+  // Takes the option's argument (nullptr when it has none); returns an error, or empty.
+  std::string (*apply)(SimOptions&, const char*);
+};
+
+std::optional<double> ParsePositive(const char* text, double most) {
   char* end = nullptr;
   errno = 0;
-  const double rate = std::strtod(text, &end);
-  if (end == text || *end != '\0' || errno != 0 || !std::isfinite(rate) || rate <= 0 ||
-      rate > kMaxRate) {
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0 ||
+      value > most) {
     return std::nullopt;
   }
-  return rate;
+  return value;
 }
 
 std::optional<std::uint64_t> ParseSeed(const char* text) {
@@ -39,6 +47,113 @@ std::optional<std::uint64_t> ParseSeed(const char* text) {
   const unsigned long long seed = std::strtoull(text, &end, 10);
   if (*end != '\0' || errno != 0) return std::nullopt;
   return seed;
+}
+
+std::string SetRate(SimOptions& o, const char* text) {
+  const auto rate = ParsePositive(text, kMaxRate);
+  if (!rate)
+    return std::string("--rate wants bytes a second, above 0 and at most 10000000: ") + text;
+  o.board.bytes_per_second = *rate;
+  return {};
+}
+
+std::string SetSeed(SimOptions& o, const char* text) {
+  const auto seed = ParseSeed(text);
+  if (!seed) return std::string("--seed wants a whole number from 0: ") + text;
+  o.board.seed = *seed;
+  return {};
+}
+
+std::string SetReplay(SimOptions& o, const char* text) {
+  if (*text == '\0') return "--replay wants a file";
+  o.replay.file = text;
+  return {};
+}
+
+std::string SetSpeed(SimOptions& o, const char* text) {
+  const auto speed = ParsePositive(text, kMaxSpeed);
+  if (!speed) return std::string("--speed wants a factor above 0 and at most 1000000: ") + text;
+  o.replay.pace.speed = *speed;
+  return {};
+}
+
+constexpr std::array<OptionSpec, 10> kOptions = {{
+    {"rate", 'r', "BYTES_PER_SECOND", Mode::kSimulated,
+     "pace of the stream (default 960: 9600 baud, 8N1)", SetRate},
+    {"seed", 's', "N", Mode::kSimulated, "seed of the simulated readings (default 1)", SetSeed},
+    {"replay", 0, "FILE", Mode::kAny,
+     "play back a log that servo-panel --log wrote, at its\nrecorded pace, from the first servo "
+     "byte on",
+     SetReplay},
+    {"speed", 0, "FACTOR", Mode::kReplay, "with --replay: play FACTOR times as fast (default 1)",
+     SetSpeed},
+    {"loop", 0, nullptr, Mode::kReplay, "with --replay: start again after the last frame",
+     [](SimOptions& o, const char*) {
+       o.replay.pace.loop = true;
+       return std::string();
+     }},
+    {"now", 0, nullptr, Mode::kReplay, "with --replay: start at once, not on the first servo byte",
+     [](SimOptions& o, const char*) {
+       o.replay.pace.now = true;
+       return std::string();
+     }},
+    {"quiet", 'q', nullptr, Mode::kAny, "print only the device path",
+     [](SimOptions& o, const char*) {
+       o.quiet = true;
+       return std::string();
+     }},
+    {"link", 'l', "PATH", Mode::kAny,
+     "point a symbolic link at PATH to the device while running,\ne.g. "
+     "~/.config/servo-panel/com2 for the panel's COM 2;\nmissing folders are made",
+     [](SimOptions& o, const char* path) {
+       o.link = path;
+       return std::string();
+     }},
+    {"help", 'h', nullptr, Mode::kAny, "show this help and exit",
+     [](SimOptions& o, const char*) {
+       o.help = true;
+       return std::string();
+     }},
+    {"version", 'V', nullptr, Mode::kAny, "show the version and exit",
+     [](SimOptions& o, const char*) {
+       o.version = true;
+       return std::string();
+     }},
+}};
+
+// getopt_long's value for an option without a short form: past every character.
+constexpr int kLongOnlyBase = 256;
+
+int ValueOf(std::size_t index) {
+  const OptionSpec& spec = kOptions[index];
+  return spec.short_name != 0 ? spec.short_name : kLongOnlyBase + static_cast<int>(index);
+}
+
+std::optional<std::size_t> IndexOf(int value) {
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    if (ValueOf(i) == value) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<option> LongOptions() {
+  std::vector<option> table;
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    table.push_back({kOptions[i].name, kOptions[i].argument ? required_argument : no_argument,
+                     nullptr, ValueOf(i)});
+  }
+  table.push_back({});  // getopt_long wants a null entry at the end
+  return table;
+}
+
+std::string ShortOptions() {
+  std::string text = ":";  // ':' for a missing argument, told apart from '?'
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.short_name == 0) continue;
+    text += spec.short_name;
+    if (spec.argument) text += ':';
+  }
+  return text;
 }
 
 // What getopt_long last stumbled on, as it was typed.
@@ -53,69 +168,76 @@ std::string Unrecognised(int argc, char* const* argv) {
          (short_option ? std::string("-") + static_cast<char>(optopt) : LastWord(argc, argv));
 }
 
+// An option of one way of playing given with the other.
+std::string ModeMismatch(const std::vector<std::size_t>& given, bool replaying) {
+  for (const std::size_t i : given) {
+    const OptionSpec& spec = kOptions[i];
+    if (spec.mode == Mode::kReplay && !replaying) {
+      return std::string("--") + spec.name + " needs --replay FILE";
+    }
+    if (spec.mode == Mode::kSimulated && replaying) {
+      return std::string("--") + spec.name + " does not apply to --replay";
+    }
+  }
+  return {};
+}
+
+std::string OptionColumn(const OptionSpec& spec) {
+  std::string text = spec.short_name ? std::string("-") + spec.short_name + ", " : "    ";
+  text += std::string("--") + spec.name;
+  if (spec.argument) text += std::string(" ") + spec.argument;
+  return text;
+}
+
 }  // namespace
 
 ParsedSimOptions ParseSimOptions(int argc, char* const* argv) {
-  // The null entry that getopt_long wants at the end of the table.
-  std::array<option, kLongOptions.size() + 1> long_options{};
-  std::copy(kLongOptions.begin(), kLongOptions.end(), long_options.begin());
+  const std::vector<option> long_options = LongOptions();
+  const std::string short_options = ShortOptions();
 
   ParsedSimOptions parsed;
-  SimOptions& options = parsed.options;
+  std::vector<std::size_t> given;
   optind = 0;  // glibc: start afresh, whatever parsed before
   opterr = 0;  // our own messages, below
   int c;
-  while ((c = getopt_long(argc, argv, ":r:s:ql:h", long_options.data(), nullptr)) != -1) {
-    switch (c) {
-      case 'r':
-        if (const auto rate = ParseRate(optarg)) {
-          options.board.bytes_per_second = *rate;
-        } else {
-          parsed.error =
-              std::string("--rate wants bytes a second, above 0 and at most 10000000: ") + optarg;
-        }
-        break;
-      case 's':
-        if (const auto seed = ParseSeed(optarg)) {
-          options.board.seed = *seed;
-        } else {
-          parsed.error = std::string("--seed wants a whole number from 0: ") + optarg;
-        }
-        break;
-      case 'q':
-        options.quiet = true;
-        break;
-      case 'l':
-        options.link = optarg;
-        break;
-      case 'h':
-        options.help = true;
-        break;
-      case ':':
-        parsed.error = "missing argument for " + LastWord(argc, argv);
-        break;
-      default:
-        parsed.error = Unrecognised(argc, argv);
-        break;
+  while ((c = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr)) != -1) {
+    if (c == ':') {
+      parsed.error = "missing argument for " + LastWord(argc, argv);
+    } else if (const auto index = IndexOf(c)) {
+      given.push_back(*index);
+      parsed.error = kOptions[*index].apply(parsed.options, optarg);
+    } else {
+      parsed.error = Unrecognised(argc, argv);
     }
     if (!parsed.error.empty()) return parsed;
   }
-  if (optind < argc) parsed.error = std::string("unexpected argument: ") + argv[optind];
+  if (optind < argc) {
+    parsed.error = std::string("unexpected argument: ") + argv[optind];
+    return parsed;
+  }
+  parsed.error = ModeMismatch(given, parsed.options.Replaying());
   return parsed;
 }
 
 std::string SimUsage(std::string_view program) {
-  return "Usage: " + std::string(program) +
-         " [OPTION]...\n"
-         "Plays the servo panel's sensor-and-servo board on a pseudo-terminal: prints the device\n"
-         "to open, streams telemetry frames until interrupted, and prints each servo byte it "
-         "gets.\n"
-         "\n"
-         "  -r, --rate BYTES_PER_SECOND  pace of the stream (default 960: 9600 baud, 8N1)\n"
-         "  -s, --seed N                 seed of the simulated readings (default 1)\n"
-         "  -q, --quiet                  print only the device path\n"
-         "  -l, --link PATH              point a symbolic link at PATH to the device while "
-         "running,\n"
-         "                               e.g. ~/.config/servo-panel/com2 for the panel's COM 2\n"
-         "  -h, --help                   show this help and exit\n";
+  std::string usage = "Usage: " + std::string(program) +
+                      " [OPTION]...\n"
+                      "Plays the servo panel's sensor-and-servo board on a pseudo-terminal: "
+                      "prints the device\n"
+                      "to open, streams telemetry frames until interrupted, and prints each "
+                      "servo byte it gets.\n"
+                      "\n";
+  std::size_t width = 0;
+  for (const OptionSpec& spec : kOptions) width = std::max(width, OptionColumn(spec).size());
+  const std::string indent(2 + width + 2, ' ');
+  for (const OptionSpec& spec : kOptions) {
+    const std::string column = OptionColumn(spec);
+    usage += "  " + column + std::string(width - column.size() + 2, ' ');
+    for (const char* c = spec.help; *c != '\0'; ++c) {
+      usage += *c;
+      if (*c == '\n') usage += indent;
+    }
+    usage += '\n';
+  }
+  return usage;
 }

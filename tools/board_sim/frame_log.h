@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/board_sim/telemetry_frame.h"
+
+// A log that servo-panel --log writes, read back: CSV with the header line
+// "time,sonar,infrared,pulse,servo" and one row per frame, such as
+//   2026-12-23T16:05:09.123+01:00,308,7,100,50
+// The time is local with its UTC offset, so a log taken across a change of summer time still
+// reads in order.
+using LogTime = std::chrono::sys_time<std::chrono::nanoseconds>;
+
+struct LoggedFrame {
+  LogTime time;  // UTC
+  TelemetryFrame frame;
+  std::size_t line;  // counted from 1
+};
+
+struct MalformedLine {
+  std::size_t line;
+  std::string reason;
+};
+
+struct FrameLog {
+  std::vector<LoggedFrame> frames;  // in the order of the file
+  std::vector<MalformedLine> malformed;
+};
+
+inline constexpr std::string_view kFrameLogHeader = "time,sonar,infrared,pulse,servo";
+
+// Header lines and empty lines are passed over; every other line is a frame or malformed.
+FrameLog ReadFrameLog(std::istream& in);
+
+// One row, or nullopt with the reason in `reason`.
+std::optional<LoggedFrame> ParseFrameLogRow(std::string_view row, std::size_t line,
+                                            std::string& reason);
+
+// "2026-12-23T16:05:09.123+01:00" (or with Z for UTC; any number of fraction digits, or none).
+std::optional<LogTime> ParseLogTime(std::string_view text);
