@@ -1,10 +1,18 @@
 #include "app/panel_app.h"
 
+#include "panel/control_roles.h"
+#include "platform/qt_serial/stable_device_name.h"
 #include "window/form1_design.h"
 
 PanelApp::PanelApp(ComPortMap ports)
-    : MSComm1_(std::move(ports)), view_(Form1Design()), form_(view_, MSComm1_, view_) {
+    : PanelApp(std::move(ports), {std::make_shared<SystemSerialDevices>(), StableDeviceFolder()}) {}
+
+PanelApp::PanelApp(ComPortMap ports, PortBoxDevices devices)
+    : MSComm1_(std::move(ports), devices.present),
+      view_(Form1Design()),
+      form_(view_, MSComm1_, view_) {
   MSComm1_.SetOnLineFailure([this](const std::string& message) { view_.ShowNotice(message); });
+  view_.AddMenuEntries(kPortBox, PortBoxMenu(std::move(devices), MSComm1_, view_));
 }
 
 bool PanelApp::Start() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/port_box_menu.h"
 #include "platform/qt_serial/com_port_map.h"
 #include "platform/qt_serial/qt_serial_port.h"
 #include "platform/qt_window/qt_panel_view.h"
@@ -8,7 +9,9 @@
 // The running panel: the window, its serial component and the Form1 that ties them together.
 class PanelApp {
  public:
+  // The port box's menu offers the devices that QSerialPortInfo lists.
   explicit PanelApp(ComPortMap ports);
+  PanelApp(ComPortMap ports, PortBoxDevices devices);
 
   // Raises Load and shows the window; false when Load failed (see Form().LoadFailure()).
   bool Start();

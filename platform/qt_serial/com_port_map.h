@@ -11,7 +11,10 @@ struct ComPortDevice {
 };
 using ComPortMap = std::function<ComPortDevice(std::int16_t port)>;
 
-// Windows: "COMn". Elsewhere: the target of the symbolic link
-// $XDG_CONFIG_HOME/servo-panel/com<n> (~/.config/servo-panel/com<n> by default) if there is
-// one, else /dev/ttyS<n-1>. Looks afresh at each opening and never writes anything.
+// What COM n is without a binding: "COMn" on Windows, /dev/ttyS<n-1> elsewhere.
+std::string DefaultComPortDevice(std::int16_t port);
+
+// The device this user bound COM n to (see com_port_bindings.h), else its default. Elsewhere
+// than Windows the binding is the symbolic link $XDG_CONFIG_HOME/servo-panel/com<n>, followed
+// to its end. Looks afresh at each opening and never writes anything.
 ComPortMap SystemComPortMap();

@@ -46,8 +46,11 @@ class OwnCall {
 
 }  // namespace
 
-QtSerialPort::QtSerialPort(ComPortMap map, QObject* parent)
-    : QObject(parent), map_(std::move(map)) {
+QtSerialPort::QtSerialPort(ComPortMap map, std::shared_ptr<const SerialDeviceEnumerator> present,
+                           QObject* parent)
+    : QObject(parent),
+      map_(std::move(map)),
+      present_(present ? std::move(present) : std::make_shared<SystemSerialDevices>()) {
   connect(&port_, &QSerialPort::readyRead, this, [this] { DeliverReceived(); });
   connect(&port_, &QSerialPort::errorOccurred, this,
           [this](QSerialPort::SerialPortError error) { OnPortError(error); });
@@ -68,6 +71,12 @@ void QtSerialPort::SetCommPort(std::int16_t port) {
     throw SerialPortError(RefusedValueMessage("CommPort", port, "ports run from 1 to 255"));
   if (port == comm_port_) return;
   comm_port_ = port;
+  if (state_ != LineState::Open) return;
+  Close();
+  Open();
+}
+
+void QtSerialPort::FollowMap() {
   if (state_ != LineState::Open) return;
   Close();
   Open();
@@ -141,6 +150,8 @@ void QtSerialPort::Open() {
   if (!opened) {
     state_ = LineState::Closed;
     const OpenFailure failure = ClassifyOpenFailure(error, device_.device);
+    if (failure == OpenFailure::NoSuchDevice)
+      throw SerialPortError(NoSuchDeviceMessage(comm_port_, device_, PresentDeviceLines()));
     throw SerialPortError(OpenFailureMessage(comm_port_, device_, failure,
                                              OpenFailureDetail(failure, device_.device, qt_words)));
   }
@@ -201,6 +212,12 @@ void QtSerialPort::OnPortError(QSerialPort::SerialPortError error) {
 void QtSerialPort::FailLine(const std::string& message) {
   Close();
   if (on_line_failure_) on_line_failure_(message);
+}
+
+std::vector<std::string> QtSerialPort::PresentDeviceLines() const {
+  std::vector<std::string> lines;
+  for (const SerialDeviceInfo& device : present_->Present()) lines.push_back(DeviceLine(device));
+  return lines;
 }
 
 std::string QtSerialPort::DescribeLineFailure(const QString& detail) const {

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/interfaces/serial_port.h"
 #include "platform/qt_serial/com_port_map.h"
 #include "platform/qt_serial/line_settings.h"
+#include "platform/qt_serial/serial_device_enumerator.h"
 #include "platform/qt_serial/serial_hang_up_watch.h"
 #include "platform/qt_serial/serial_receive_queue.h"
 
@@ -21,7 +23,11 @@
 // notifier sends the rest from the event loop.
 class QtSerialPort final : public QObject, public SerialPort {
  public:
-  explicit QtSerialPort(ComPortMap map, QObject* parent = nullptr);
+  // `present` lists the devices that a failed opening names to the user (the system's when
+  // null).
+  explicit QtSerialPort(ComPortMap map,
+                        std::shared_ptr<const SerialDeviceEnumerator> present = nullptr,
+                        QObject* parent = nullptr);
   ~QtSerialPort() override;
   QtSerialPort(const QtSerialPort&) = delete;
   QtSerialPort& operator=(const QtSerialPort&) = delete;
@@ -33,6 +39,9 @@ class QtSerialPort final : public QObject, public SerialPort {
   // Writing another number while the port is open moves the open port there at once.
   void SetCommPort(std::int16_t port) override;
   std::int16_t CommPort() const override { return comm_port_; }
+  // The map may now give another device for CommPort: an open port moves there at once, as
+  // for a CommPort write; a closed one stays closed.
+  void FollowMap();
   void SetSettings(std::string_view settings) override;
   void SetRThreshold(std::int16_t characters) override;
   // Checked, then nothing more: every received byte is kept until Input takes it, whatever
@@ -58,8 +67,10 @@ class QtSerialPort final : public QObject, public SerialPort {
   void OnPortError(QSerialPort::SerialPortError error);
   void FailLine(const std::string& message);
   std::string DescribeLineFailure(const QString& detail) const;
+  std::vector<std::string> PresentDeviceLines() const;
 
   ComPortMap map_;
+  std::shared_ptr<const SerialDeviceEnumerator> present_;
   QSerialPort port_;
   std::unique_ptr<SerialHangUpWatch> hang_up_watch_;
   SerialReceiveQueue received_;

@@ -2,6 +2,9 @@
 
 namespace {
 
+// More lines would push the notice over the readings for little gain.
+constexpr std::size_t kDevicesListed = 4;
+
 constexpr std::string_view kReopenAdvice =
     " The port is closed; the next servo move opens it again.";
 
@@ -20,12 +23,26 @@ std::string PortAndDevice(std::int16_t port, const ComPortDevice& device) {
   return PortName(port) + " (" + device.device + ")";
 }
 
+std::string NoSuchDeviceMessage(std::int16_t port, const ComPortDevice& device,
+                                const std::vector<std::string>& present) {
+  std::string text = WithNote(PortAndDevice(port, device) + ": no such device.", device);
+  if (present.empty()) {
+    return text + "\nNo serial device is present. Plug the board in, then right-click the port " +
+           "box to choose it for " + PortName(port) + ".";
+  }
+  text += "\nSerial devices present:";
+  for (std::size_t i = 0; i < present.size() && i < kDevicesListed; ++i) text += "\n" + present[i];
+  if (present.size() > kDevicesListed)
+    text += "\n(and " + std::to_string(present.size() - kDevicesListed) + " more)";
+  return text + "\nRight-click the port box to choose one for " + PortName(port) + ".";
+}
+
 std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, OpenFailure failure,
                                std::string_view detail) {
   const std::string where = PortAndDevice(port, device) + ": ";
   switch (failure) {
     case OpenFailure::NoSuchDevice:
-      return WithNote(where + "no such device.", device);
+      return NoSuchDeviceMessage(port, device, {});
     case OpenFailure::PermissionDenied:
       return where +
              "permission denied. To get access, join the dialout group (sudo usermod -aG "

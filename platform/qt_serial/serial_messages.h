@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/qt_serial/com_port_map.h"
 
@@ -13,7 +14,12 @@ enum class OpenFailure { NoSuchDevice, PermissionDenied, HeldByAnother, Other };
 // "COM 2 (/dev/ttyS1)"
 std::string PortAndDevice(std::int16_t port, const ComPortDevice& device);
 
+// COM n's device is not there: which device that is, the devices that are (`present`, one line
+// each, the first few) and how to choose one of them.
+std::string NoSuchDeviceMessage(std::int16_t port, const ComPortDevice& device,
+                                const std::vector<std::string>& present);
 // `detail` is the lock file's name for HeldByAnother, the system's words for Other.
+// NoSuchDevice reads as NoSuchDeviceMessage with no device present.
 std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, OpenFailure failure,
                                std::string_view detail);
 std::string HangUpMessage(std::int16_t port, const ComPortDevice& device);

@@ -75,6 +75,10 @@ QWidget& QtPanelView::Window() {
   return *window_;
 }
 
+void QtPanelView::AddMenuEntries(TextBoxName box, MenuEntries entries) {
+  ::AddMenuEntries(*controls_.boxes[TextBoxIndex(box)], std::move(entries));
+}
+
 void QtPanelView::SetVisible(ShapeName shape, bool visible) {
   controls_.canvas->SetVisible(shape, visible);
   if (controls_.canvas->HasChanges()) refresh_.Request();

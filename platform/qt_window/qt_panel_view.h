@@ -10,6 +10,7 @@
 #include "platform/interfaces/window_design.h"
 #include "platform/qt_window/form_controls.h"
 #include "platform/qt_window/refresh_throttle.h"
+#include "platform/qt_window/text_box_menu.h"
 
 class FormWindow;
 class QWidget;
@@ -33,6 +34,8 @@ class QtPanelView final : public PanelView, public UserNotice {
   void Start(FormEvents& events);
 
   QWidget& Window();
+  // Entries for the box's context menu, above its standard edit actions.
+  void AddMenuEntries(TextBoxName box, MenuEntries entries);
   bool Ended() const { return ended_; }
 
   void SetVisible(ShapeName shape, bool visible) override;

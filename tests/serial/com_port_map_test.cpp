@@ -7,30 +7,11 @@
 
 #include "platform/qt_serial/com_port_map.h"
 #include "tests/serial/pty_pair.h"
+#include "tests/serial/scoped_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the length of a test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnvironment() { Set(old_); }
-
- private:
-  void Set(const std::optional<std::string>& value) {
-    if (value)
-      ::setenv(name_, value->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 struct ComPortMapFixture : ::testing::Test {
   ComPortMapFixture() {
@@ -63,8 +44,7 @@ TEST_F(ComPortMapFixture, WithoutALinkComNIsTheNthSerialPort) {
   ScopedEnvironment config("XDG_CONFIG_HOME", root.string());
   const ComPortDevice com2 = SystemComPortMap()(2);
   EXPECT_EQ(com2.device, "/dev/ttyS1");
-  EXPECT_EQ(com2.note, "To use a USB adapter, point COM 2 at it: ln -s /dev/ttyUSB0 " +
-                           (root / "servo-panel" / "com2").string());
+  EXPECT_EQ(com2.note, "") << "the device says it all";
   EXPECT_EQ(SystemComPortMap()(1).device, "/dev/ttyS0");
   EXPECT_EQ(SystemComPortMap()(4).device, "/dev/ttyS3");
 }
@@ -76,9 +56,7 @@ TEST_F(ComPortMapFixture, WithoutXdgConfigHomeTheLinksLiveInDotConfig) {
   const ComPortDevice com4 = SystemComPortMap()(4);
   EXPECT_EQ(com4.device, pty.SlavePath());
   EXPECT_NE(com4.note.find("~/.config/servo-panel/com4"), std::string::npos) << com4.note;
-  EXPECT_EQ(SystemComPortMap()(2).note,
-            "To use a USB adapter, point COM 2 at it: ln -s /dev/ttyUSB0 "
-            "~/.config/servo-panel/com2");
+  EXPECT_EQ(SystemComPortMap()(2).device, "/dev/ttyS1");
 }
 
 TEST_F(ComPortMapFixture, ChainsAndRelativeLinksEndAtTheDeviceAndABrokenLinkNamesItsTarget) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "test_support/call_log.h"
 #include "test_support/recording_notice.h"
 #include "test_support/recording_panel_view.h"
+#include "tests/serial/fake_serial_devices.h"
 #include "tests/serial/serial_test_support.h"
 #include "window/form1.h"
 
@@ -34,6 +36,34 @@ TEST_F(OpeningOnPty, AMissingDeviceIsRefusedNamingPortAndDeviceThenTheNextOpenin
   MSComm1.SetOutput("\x07");
   EXPECT_EQ(board.Read(1), "\x07") << "only the byte sent after the opening";
   EXPECT_EQ(board.ReadFor(kQuiet), "");
+}
+
+TEST(OpeningMissingDevice, TheRefusalListsTheDevicesPresentNowAndPointsAtThePortBox) {
+  auto present = std::make_shared<FakeSerialDevices>();
+  TestComPorts ports;
+  QtSerialPort MSComm1(ports.Map(), present);
+  ConfigureAsAtStartUp(MSComm1);
+  const auto refusal = [&] {
+    try {
+      MSComm1.SetPortOpen(true);
+    } catch (const SerialPortError& failure) {
+      return std::string(failure.what());
+    }
+    return std::string("opened");
+  };
+  const std::string none = refusal();
+  EXPECT_TRUE(Contains(none, "COM 2 (" + MissingDevice(2) + "): no such device")) << none;
+  EXPECT_TRUE(Contains(none, "No serial device is present")) << none;
+
+  // Looked for afresh: the adapter plugged in since is listed.
+  present->devices = {{"ttyUSB0", "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI"},
+                      {"ttyACM0", "/dev/ttyACM0", "Uno", "Arduino", ""}};
+  const std::string two = refusal();
+  EXPECT_TRUE(
+      Contains(two, "\nttyUSB0: FT232R USB UART (FTDI, A50285BI)\nttyACM0: Uno (Arduino)\n"))
+      << two;
+  EXPECT_TRUE(Contains(two, "Right-click the port box")) << two;
+  EXPECT_FALSE(MSComm1.PortOpen());
 }
 
 TEST_F(OpeningOnPty, ACommPortChangeMovesTheOpenPortAtOnce) {

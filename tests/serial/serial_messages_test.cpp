@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/qt_serial/device_access.h"
+#include "platform/qt_serial/serial_device_enumerator.h"
 #include "platform/qt_serial/serial_messages.h"
 
 namespace {
@@ -11,16 +14,49 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-const ComPortDevice kDefault{"/dev/ttyS1",
-                             "To use a USB adapter, point COM 2 at it: ln -s /dev/ttyUSB0 "
-                             "~/.config/servo-panel/com2"};
+const ComPortDevice kDefault{"/dev/ttyS1", ""};
 
 }  // namespace
 
-TEST(SerialMessages, NoSuchDeviceNamesPortDeviceAndHowToMapAnAdapter) {
-  EXPECT_EQ(OpenFailureMessage(2, kDefault, OpenFailure::NoSuchDevice, ""),
-            "COM 2 (/dev/ttyS1): no such device. To use a USB adapter, point COM 2 at it: ln -s "
-            "/dev/ttyUSB0 ~/.config/servo-panel/com2");
+TEST(SerialMessages, NoSuchDeviceNamesTheDeviceListsThosePresentAndPointsAtThePortBox) {
+  EXPECT_EQ(NoSuchDeviceMessage(2, kDefault,
+                                {"ttyUSB0: FT232R USB UART (FTDI, A50285BI)", "ttyACM0: Uno"}),
+            "COM 2 (/dev/ttyS1): no such device.\n"
+            "Serial devices present:\n"
+            "ttyUSB0: FT232R USB UART (FTDI, A50285BI)\n"
+            "ttyACM0: Uno\n"
+            "Right-click the port box to choose one for COM 2.");
+  const ComPortDevice bound{"/dev/serial/by-id/usb-FTDI-if00-port0",
+                            "COM 3 points there through ~/.config/servo-panel/com3."};
+  EXPECT_EQ(NoSuchDeviceMessage(3, bound, {}),
+            "COM 3 (/dev/serial/by-id/usb-FTDI-if00-port0): no such device. COM 3 points there "
+            "through ~/.config/servo-panel/com3.\n"
+            "No serial device is present. Plug the board in, then right-click the port box to "
+            "choose it for COM 3.");
+}
+
+TEST(SerialMessages, NoSuchDeviceListsAFewDevicesAndCountsTheRest) {
+  const std::vector<std::string> many{"ttyS0", "ttyS1", "ttyS2", "ttyS3", "ttyUSB0", "ttyUSB1"};
+  const std::string message = NoSuchDeviceMessage(2, kDefault, many);
+  EXPECT_TRUE(Contains(message, "\nttyS3\n(and 2 more)\n")) << message;
+  EXPECT_FALSE(Contains(message, "ttyUSB0")) << message;
+  EXPECT_LE(std::count(message.begin(), message.end(), '\n'), 7) << "a few short lines";
+}
+
+TEST(SerialMessages, ADeviceLineGivesWhatIsKnownOfTheDevice) {
+  struct Case {
+    SerialDeviceInfo device;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"ttyUSB0", "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI"},
+       "ttyUSB0: FT232R USB UART (FTDI, A50285BI)"},
+      {{"ttyACM0", "/dev/ttyACM0", "Uno", "Arduino", ""}, "ttyACM0: Uno (Arduino)"},
+      {{"ttyUSB1", "/dev/ttyUSB1", "CP2102", "", "0001"}, "ttyUSB1: CP2102 (0001)"},
+      {{"ttyUSB2", "/dev/ttyUSB2", "", "Prolific", ""}, "ttyUSB2: (Prolific)"},
+      {{"ttyS0", "/dev/ttyS0", "", "", ""}, "ttyS0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DeviceLine(c.device), c.line);
 }
 
 TEST(SerialMessages, EachOpenFailureSaysWhatToDo) {

@@ -1,0 +1,89 @@
+#include "app/port_box_menu.h"
+
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/interfaces/user_notice.h"
+#include "platform/qt_serial/com_port_bindings.h"
+#include "platform/qt_serial/com_port_link.h"
+#include "platform/qt_serial/com_port_map.h"
+#include "platform/qt_serial/qt_serial_port.h"
+#include "platform/qt_serial/stable_device_name.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PortName(std::int16_t port) {
+  return "COM " + std::to_string(port);
+}
+
+#ifdef _WIN32
+
+std::string DefaultEntryText(std::int16_t port) {
+  return PortName(port);
+}
+
+// QSerialPort opens a COM port by its name.
+std::string BindingFor(const SerialDeviceInfo& device, const fs::path&) {
+  return device.name;
+}
+
+bool BoundTo(std::int16_t port, const SerialDeviceInfo& device) {
+  return ComPortBinding(port) == device.name;
+}
+
+#else
+
+std::string DefaultEntryText(std::int16_t port) {
+  return PortName(port) + " \u2192 " + DefaultComPortDevice(port);
+}
+
+// The stable name, so that a renumbered adapter is still found.
+std::string BindingFor(const SerialDeviceInfo& device, const fs::path& stable_names) {
+  return StableDeviceName(device.path, stable_names);
+}
+
+bool BoundTo(std::int16_t port, const SerialDeviceInfo& device) {
+  if (!ComPortBinding(port)) return false;
+  std::error_code failure;
+  const fs::path bound = fs::canonical(ComPortLink(port), failure);
+  return !failure && bound == fs::canonical(device.path, failure) && !failure;
+}
+
+#endif
+
+// A change of binding, then the open port follows it.
+template <typename Change>
+std::function<void()> Rebinding(QtSerialPort& MSComm1, UserNotice& notice, Change change) {
+  return [&MSComm1, &notice, change = std::move(change)] {
+    try {
+      change(MSComm1.CommPort());
+      MSComm1.FollowMap();
+    } catch (const std::exception& failure) {
+      notice.ShowNotice(failure.what());
+    }
+  };
+}
+
+}  // namespace
+
+MenuEntries PortBoxMenu(PortBoxDevices devices, QtSerialPort& MSComm1, UserNotice& notice) {
+  return [devices = std::move(devices), &MSComm1, &notice] {
+    const std::int16_t port = MSComm1.CommPort();
+    std::vector<MenuEntry> entries;
+    for (const SerialDeviceInfo& device : devices.present->Present()) {
+      entries.push_back({DeviceLine(device), true, BoundTo(port, device),
+                         Rebinding(MSComm1, notice,
+                                   [device, stable_names = devices.stable_names](std::int16_t n) {
+                                     BindComPort(n, BindingFor(device, stable_names));
+                                   })});
+    }
+    if (entries.empty()) entries.push_back({"No serial device found", false, false, {}});
+    entries.push_back({DefaultEntryText(port), true, !ComPortBinding(port).has_value(),
+                       Rebinding(MSComm1, notice, [](std::int16_t n) { UnbindComPort(n); })});
+    return entries;
+  };
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+
+// An entry that a text box's context menu offers above the box's standard edit actions.
+struct MenuEntry {
+  std::string text;
+  bool enabled = true;
+  bool checked = false;  // shown with a check mark: the choice in force
+  std::function<void()> chosen;
+};
+// Asked each time the menu opens, so that the entries are those of the moment.
+using MenuEntries = std::function<std::vector<MenuEntry>()>;
+
+// From now on a right-click on the box opens its standard menu with these entries on top. The
+// menu pops up and the event loop goes on; choosing an entry calls its `chosen` from there.
+void AddMenuEntries(QLineEdit& box, MenuEntries entries);

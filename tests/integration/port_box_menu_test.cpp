@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/panel_app.h"
+#include "platform/qt_serial/com_port_bindings.h"
+#include "tests/serial/fake_serial_devices.h"
+#include "tests/serial/pty_pair.h"
+#include "tests/serial/scoped_environment.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFtdiLine = "ttyUSB0: FT232R USB UART (FTDI, A50285BI)";
+const std::string kUnoLine = "ttyACM0: Uno (Arduino)";
+const std::string kFtdiStableName = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+
+// The panel as the program runs it, on the system's COM map and this user's bindings, with a
+// /dev of the test's own: ttyUSB0, an adapter with a stable name under serial/by-id, and
+// ttyACM0, one without; each is a pseudo-terminal of the test. COM 2 starts bound to a third.
+struct PortBoxMenu : ::testing::Test {
+  PortBoxMenu() {
+    fs::create_directories(by_id);
+    fs::create_symlink(usb0.SlavePath(), dev / "ttyUSB0");
+    fs::create_symlink(acm0.SlavePath(), dev / "ttyACM0");
+    fs::create_symlink("../../ttyUSB0", by_id / kFtdiStableName);
+    present->devices = {
+        {"ttyUSB0", (dev / "ttyUSB0").string(), "FT232R USB UART", "FTDI", "A50285BI"},
+        {"ttyACM0", (dev / "ttyACM0").string(), "Uno", "Arduino", ""}};
+    BindComPort(2, first.SlavePath());
+    EXPECT_TRUE(panel.Start());
+    QCoreApplication::processEvents();
+  }
+
+  QWidget& Window() { return panel.View().Window(); }
+  QLineEdit* PortBox() { return Window().findChild<QLineEdit*>("Text2"); }
+  QScrollBar* Servo() { return Window().findChild<QScrollBar*>("SERVO"); }
+  fs::path Link(int n) { return config.Path() / "servo-panel" / ("com" + std::to_string(n)); }
+
+  // Right-clicks the port box and gives the menu that opens, still open.
+  QMenu* OpenMenu() {
+    const QPoint inside = PortBox()->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, inside, PortBox()->mapToGlobal(inside));
+    QApplication::sendEvent(PortBox(), &click);
+    QMenu* menu = PortBox()->findChild<QMenu*>("Text2Menu");
+    EXPECT_NE(menu, nullptr) << "no menu opened";
+    if (menu) {
+      EXPECT_TRUE(menu->isVisible());
+    }
+    return menu;
+  }
+  std::vector<std::string> EntryTexts() {
+    QMenu* menu = OpenMenu();
+    std::vector<std::string> texts;
+    if (!menu) return texts;
+    for (const QAction* action : menu->actions())
+      texts.push_back(action->isSeparator() ? "--" : action->text().toStdString());
+    CloseMenu(menu);
+    return texts;
+  }
+  void CloseMenu(QMenu* menu) {
+    QPointer<QMenu> closing(menu);
+    menu->close();
+    ASSERT_TRUE(PumpEventsUntil([&] { return closing.isNull(); })) << "the menu stays";
+  }
+  QAction* Entry(QMenu* menu, const std::string& text) {
+    for (QAction* action : menu->actions())
+      if (action->text().toStdString() == text) return action;
+    ADD_FAILURE() << "no entry " << text;
+    return nullptr;
+  }
+  // Right-click, choose the entry, as the user does.
+  void Choose(const std::string& text) {
+    QMenu* menu = OpenMenu();
+    if (!menu) return;
+    if (QAction* action = Entry(menu, text)) action->trigger();
+    CloseMenu(menu);
+  }
+  void MoveServo() { Servo()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }
+  std::string Notice() { return Window().findChild<QLabel*>("Notice")->text().toStdString(); }
+
+  TempFolder config;
+  ScopedEnvironment xdg{"XDG_CONFIG_HOME", config.Path().string()};
+  TempFolder root;
+  fs::path dev = root.Path() / "dev";
+  fs::path by_id = dev / "serial" / "by-id";
+  PtyPair first;
+  PtyPair usb0;
+  PtyPair acm0;
+  std::shared_ptr<FakeSerialDevices> present = std::make_shared<FakeSerialDevices>();
+  PanelApp panel{SystemComPortMap(), {present, by_id}};
+};
+
+}  // namespace
+
+TEST_F(PortBoxMenu, OffersTheDevicesPresentThenTheDefaultAboveTheStandardEditActions) {
+  std::vector<std::string> standard;
+  {
+    std::unique_ptr<QMenu> plain(PortBox()->createStandardContextMenu());
+    for (const QAction* action : plain->actions())
+      standard.push_back(action->isSeparator() ? "--" : action->text().toStdString());
+  }
+  ASSERT_FALSE(standard.empty());
+  std::vector<std::string> expected{kFtdiLine, kUnoLine, "COM 2 \u2192 /dev/ttyS1", "--"};
+  expected.insert(expected.end(), standard.begin(), standard.end());
+  EXPECT_EQ(EntryTexts(), expected);
+  EXPECT_FALSE(panel.MSComm1().PortOpen()) << "opening the menu opens nothing";
+}
+
+TEST_F(PortBoxMenu, ChoosingAnAdapterBindsItsStableNameAndMovesTheOpenPortAtOnce) {
+  MoveServo();
+  ASSERT_EQ(first.Read(1), "\x33");
+
+  Choose(kFtdiLine);
+  ASSERT_TRUE(fs::is_symlink(Link(2)));
+  EXPECT_EQ(fs::read_symlink(Link(2)), by_id / kFtdiStableName);
+  EXPECT_TRUE(panel.MSComm1().PortOpen());
+  usb0.Write(std::string("\x2c\x01\x07\x64", 4));
+  ASSERT_TRUE(PumpEventsUntil([&] {
+    return PortBox()->window()->findChild<QLineEdit*>("Text1")->text() == "100";
+  })) << "the frames of the new device show";
+
+  MoveServo();
+  EXPECT_EQ(usb0.Read(1), "\x34");
+  EXPECT_EQ(first.ReadFor(100ms), "") << "nothing more on the old device";
+
+  QMenu* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(Entry(menu, kFtdiLine)->isChecked()) << "the choice in force is marked";
+  EXPECT_FALSE(Entry(menu, "COM 2 \u2192 /dev/ttyS1")->isChecked());
+  CloseMenu(menu);
+}
+
+TEST_F(PortBoxMenu, ChoosingWhileClosedOpensNothingAndTheFirstMoveOpensTheChoice) {
+  Choose(kUnoLine);
+  EXPECT_EQ(fs::read_symlink(Link(2)), dev / "ttyACM0") << "no stable name: the device itself";
+  EXPECT_FALSE(panel.MSComm1().PortOpen());
+  EXPECT_EQ(acm0.ReadFor(100ms), "");
+
+  MoveServo();
+  EXPECT_EQ(acm0.Read(1), "\x33");
+  EXPECT_EQ(first.ReadFor(50ms), "");
+}
+
+TEST_F(PortBoxMenu, TheDefaultRemovesTheBindingAndTheBoxsPortIsTheOneBound) {
+  Choose("COM 2 \u2192 /dev/ttyS1");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Link(2))));
+
+  Window().findChild<QPushButton*>("Command4")->click();
+  ASSERT_TRUE(PumpEventsUntil([&] { return PortBox()->text() == "COM 3"; }));
+  EXPECT_EQ(EntryTexts().at(2), "COM 3 \u2192 /dev/ttyS2");
+  Choose(kFtdiLine);
+  EXPECT_EQ(fs::read_symlink(Link(3)), by_id / kFtdiStableName);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Link(2))));
+  MoveServo();
+  EXPECT_EQ(usb0.Read(1), "\x33") << "COM 3 opens the adapter";
+}
+
+TEST_F(PortBoxMenu, WithNoDevicePresentOneDisabledEntrySaysSo) {
+  present->devices.clear();
+  QMenu* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_GE(actions.size(), 3);
+  EXPECT_EQ(actions[0]->text(), "No serial device found");
+  EXPECT_FALSE(actions[0]->isEnabled());
+  EXPECT_EQ(actions[1]->text(), "COM 2 \u2192 /dev/ttyS1");
+  EXPECT_TRUE(actions[2]->isSeparator());
+  CloseMenu(menu);
+}
+
+TEST_F(PortBoxMenu, AChoiceThatCannotBeSavedIsShownAndChangesNothing) {
+  MoveServo();
+  ASSERT_EQ(first.Read(1), "\x33");
+  fs::remove(Link(2));
+  std::ofstream(Link(2)) << "not a link";
+
+  Choose(kFtdiLine);
+  EXPECT_NE(Notice().find("is not a link"), std::string::npos) << Notice();
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Link(2))));
+  EXPECT_TRUE(panel.MSComm1().PortOpen());
+  MoveServo();
+  EXPECT_EQ(first.Read(1), "\x34") << "the port stayed where it was";
+}
+
+TEST_F(PortBoxMenu, AChoiceWhoseDeviceCannotOpenLeavesThePortClosedAndSaysWhy) {
+  MoveServo();
+  ASSERT_EQ(first.Read(1), "\x33");
+  fs::remove(dev / "ttyACM0");  // unplugged between the menu's listing and the choice
+  Choose(kUnoLine);
+  EXPECT_NE(Notice().find("no such device"), std::string::npos) << Notice();
+  EXPECT_FALSE(panel.MSComm1().PortOpen());
+}
