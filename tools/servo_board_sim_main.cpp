@@ -1,6 +1,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "tools/cli/device_link.h"
 #include "tools/cli/panel_link_hint.h"
 #include "tools/cli/sim_options.h"
+#include "tools/cli/unplug_schedule.h"
 
 namespace {
 
@@ -32,6 +34,33 @@ sigset_t StopSignals() {
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
   return set;
+}
+
+// The signals taken with sigwait: the stop signals, and the one that pulls or puts back the cable.
+constexpr int kUnplugSignal = SIGUSR1;
+sigset_t TakenSignals() {
+  sigset_t set = StopSignals();
+  sigaddset(&set, kUnplugSignal);
+  return set;
+}
+
+// The next of `signals`, or 0 once `due` has come first.
+int NextSignal(const sigset_t& signals, std::optional<UnplugSchedule::Clock::time_point> due) {
+  for (;;) {
+    if (!due) {
+      int signal_number = 0;
+      if (sigwait(&signals, &signal_number) == 0) return signal_number;
+      continue;
+    }
+    const auto left = *due - UnplugSchedule::Clock::now();
+    if (left <= UnplugSchedule::Clock::duration::zero()) return 0;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+    const int signal_number = sigtimedwait(&signals, nullptr, &timeout);
+    if (signal_number > 0) return signal_number;
+    if (errno == EAGAIN) return 0;
+  }
 }
 
 void PrintHowToConnect(const std::string& device, const SimOptions& options) {
@@ -57,9 +86,29 @@ int Serve(Board& board, const SimOptions& options, const char* note = nullptr) {
   }
 
   board.Start();
-  const sigset_t stop = StopSignals();
-  int signal_number = 0;
-  sigwait(&stop, &signal_number);
+  if constexpr (requires { board.Unplug(); }) {
+    // The cable comes and goes until a stop signal: the link goes with the device, as udev's
+    // names under /dev/serial do, and comes back pointing at the new one.
+    UnplugSchedule schedule(options.unplug, UnplugSchedule::Clock::now());
+    for (;;) {
+      const int signal_number = NextSignal(TakenSignals(), schedule.NextChange());
+      if (signal_number != 0 && signal_number != kUnplugSignal) break;
+      if (schedule.Plugged()) {
+        board.Unplug();
+        link.reset();
+        if (!options.quiet) std::printf("unplugged\n");
+      } else {
+        board.Replug();
+        if (options.link) link.emplace(*options.link, board.DevicePath());
+        std::printf("%s\n", board.DevicePath().c_str());
+      }
+      schedule.Changed(UnplugSchedule::Clock::now());
+    }
+  } else {
+    const sigset_t stop = StopSignals();
+    int signal_number = 0;
+    sigwait(&stop, &signal_number);
+  }
   board.Stop();
   if (!options.quiet) {
     std::fprintf(stderr, "%s: stopped after %llu bytes\n", kProgram,
@@ -139,8 +188,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // A reader that has gone away must not end the board before it tidies up.
   signal(SIGPIPE, SIG_IGN);
-  const sigset_t stop = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  const sigset_t taken = TakenSignals();
+  pthread_sigmask(SIG_BLOCK, &taken, nullptr);
 
   try {
     return parsed.options.Replaying() ? Replay(parsed.options) : Simulate(parsed.options);

@@ -104,6 +104,8 @@ class SimProcess {
     return Wait(limit);
   }
 
+  int Signal(int signal_number) { return kill(pid_, signal_number); }
+
   int Wait(Clock::duration limit = 10s) {
     const Clock::time_point end = Clock::now() + limit;
     int status = 0;
@@ -170,6 +172,74 @@ TEST_F(SimCommand, PlaysTheBoardUntilTerminatedAndTidiesItsLink) {
 
   EXPECT_EQ(sim.StopWith(SIGTERM), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+namespace {
+
+// True once the line hangs up within the limit, as a serial port sees a pulled cable.
+bool HangsUp(const SlaveLine& line, Clock::duration limit = 5s) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    pollfd pfd{line.Fd(), POLLIN, 0};
+    if (poll(&pfd, 1, 50) > 0 && (pfd.revents & (POLLHUP | POLLERR)) != 0) return true;
+    std::uint8_t buffer[4096];
+    [[maybe_unused]] const ssize_t n = read(line.Fd(), buffer, sizeof buffer);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(SimCommand, OnAScheduleItHangsUpThenComesBackOnANewDeviceBehindItsLink) {
+  const fs::path link = dir_ / "by-id" / "usb-servo-board";
+  SimProcess sim({"--unplug-every", "0.5", "--unplugged-for", "0.5", "--link", link.string()});
+  ASSERT_TRUE(sim.Started());
+  const std::optional<std::string> device = sim.Line();
+  ASSERT_TRUE(device.has_value());
+  ASSERT_EQ(sim.Line(), "linked " + link.string() + " -> " + *device);
+  SlaveLine first(link.string());
+  ASSERT_TRUE(first.IsOpen());
+
+  EXPECT_EQ(sim.Line(5s), "unplugged");
+  EXPECT_TRUE(HangsUp(first));
+  first.Close();
+  // The device line comes after the link is back, so the link may already point at it.
+  const std::optional<std::string> again = sim.Line(5s);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->rfind("/dev/pts/", 0), 0u) << *again;
+  EXPECT_EQ(fs::read_symlink(link), *again);
+  SlaveLine second(link.string());
+  ASSERT_TRUE(second.IsOpen());
+  EXPECT_FALSE(WholeFrames(second.ReadFor(200ms)).empty()) << "streaming again";
+
+  EXPECT_EQ(sim.StopWith(SIGTERM), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(SimCommand, SigUsr1UnplugsAndPlugsBackInAtOnce) {
+  const fs::path link = dir_ / "com2";
+  SimProcess sim({"--quiet", "--unplugged-for", "600", "--link", link.string()});
+  ASSERT_TRUE(sim.Started());
+  const std::optional<std::string> device = sim.Line();
+  ASSERT_TRUE(device.has_value());
+  SlaveLine line(*device);
+  ASSERT_TRUE(line.IsOpen());
+  EXPECT_FALSE(HangsUp(line, 300ms)) << "no schedule: it stays plugged in";
+
+  ASSERT_EQ(sim.Signal(SIGUSR1), 0);
+  EXPECT_TRUE(HangsUp(line));
+  line.Close();
+  const Clock::time_point gone = Clock::now();
+  while (fs::exists(fs::symlink_status(link)) && Clock::now() < gone + 5s) usleep(10'000);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link goes with the device";
+
+  ASSERT_EQ(sim.Signal(SIGUSR1), 0);
+  const std::optional<std::string> again = sim.Line(5s);
+  ASSERT_TRUE(again.has_value()) << "back long before its 600 s were up";
+  SlaveLine back(*again);
+  ASSERT_TRUE(back.IsOpen());
+  EXPECT_FALSE(WholeFrames(back.ReadFor(200ms)).empty());
+  EXPECT_EQ(sim.StopWith(SIGINT), 0);
 }
 
 TEST_F(SimCommand, ItsHintPointsComTwoAtItEvenInAFreshHome) {
@@ -246,6 +316,11 @@ TEST_F(SimCommand, OptionsMapToExitCodesAndOutput) {
        "servo-board-sim: --seed does not apply to --replay",
        true},
       {{"/dev/pts/3"}, 2, "", "servo-board-sim: unexpected argument: /dev/pts/3", true},
+      {{"--unplug-every", "0"},
+       2,
+       "",
+       "servo-board-sim: --unplug-every wants seconds, 0.001 to 86400: 0",
+       true},
       {{"--replay", (dir_ / "missing.csv").string()},
        2,
        "",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ TEST(SimOptions, RefusesWhatItCannotUse) {
       {{"-q", "-l"}, "missing argument for -l"},
       {{"-qx"}, "unrecognised option: -x"},
       {{"/dev/pts/3"}, "/dev/pts/3"},
+      {{"--unplug-every", "0"}, "--unplug-every wants seconds"},
+      {{"--unplug-every", "0.0001"}, "--unplug-every wants seconds"},
+      {{"--unplug-every", "1s"}, "--unplug-every wants seconds"},
+      {{"--unplugged-for", "-1"}, "--unplugged-for wants seconds"},
+      {{"--unplugged-for", "86401"}, "--unplugged-for wants seconds"},
+      {{"--replay", "log.csv", "--unplug-every", "5"}, "--unplug-every does not apply to --replay"},
   }};
   for (const Case& c : kCases) {
     const std::string error = Parse(c.args).error;
@@ -101,10 +108,21 @@ TEST(SimOptions, ReadsTheReplayOptionsInAnyOrder) {
   EXPECT_TRUE(Parse({"-V"}).options.version);
 }
 
+TEST(SimOptions, ReadsWhenToUnplugAndForHowLong) {
+  const ParsedSimOptions plain = Parse({});
+  EXPECT_EQ(plain.options.unplug.every, std::nullopt) << "plugged in for good unless asked";
+  EXPECT_EQ(plain.options.unplug.away, std::chrono::milliseconds(2000));
+  const ParsedSimOptions parsed = Parse({"--unplug-every", "2.5", "--unplugged-for=0.25"});
+  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.unplug.every, std::chrono::milliseconds(2500));
+  EXPECT_EQ(parsed.options.unplug.away, std::chrono::milliseconds(250));
+}
+
 TEST(SimOptions, UsageNamesEveryOption) {
   const std::string usage = SimUsage("servo-board-sim");
-  for (const char* option : {"--rate", "--seed", "--replay", "--speed", "--loop", "--now",
-                             "--quiet", "--link", "--help", "--version"}) {
+  for (const char* option :
+       {"--rate", "--seed", "--replay", "--speed", "--loop", "--now", "--quiet", "--link", "--help",
+        "--version", "--unplug-every SECONDS", "--unplugged-for SECONDS", "SIGUSR1"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

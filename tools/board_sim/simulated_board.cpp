@@ -77,6 +77,17 @@ void SimulatedBoard::Stop() {
   thread_.join();
 }
 
+void SimulatedBoard::Unplug() {
+  Stop();
+  pty_.HangUp();
+}
+
+void SimulatedBoard::Replug() {
+  Stop();
+  pty_ = PseudoTerminal();
+  Start();
+}
+
 std::vector<std::uint8_t> SimulatedBoard::ServoBytesReceived() const {
   std::lock_guard lock(mutex_);
   return servo_bytes_;

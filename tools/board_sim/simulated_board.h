@@ -35,6 +35,12 @@ class SimulatedBoard {
   void Start();
   void Stop();
 
+  // As pulling the cable would: the stream stops and the line hangs up; the device is gone.
+  void Unplug();
+  // As plugging it back in: a new pseudo-terminal, whose DevicePath may differ as a replugged
+  // adapter's name may, streaming again from a frame boundary.
+  void Replug();
+
   // Every byte the panel has sent, in order.
   std::vector<std::uint8_t> ServoBytesReceived() const;
   // Called on the board's thread for each byte the panel sends.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -77,7 +78,29 @@ std::string SetSpeed(SimOptions& o, const char* text) {
   return {};
 }
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
+// Whole milliseconds, above 0 and at most a day.
+std::optional<std::chrono::milliseconds> ParseSeconds(const char* text) {
+  constexpr double kMostSeconds = 86400;
+  const auto seconds = ParsePositive(text, kMostSeconds);
+  if (!seconds || *seconds < 0.001) return std::nullopt;
+  return std::chrono::milliseconds(std::llround(*seconds * 1000));
+}
+
+std::string SetUnplugEvery(SimOptions& o, const char* text) {
+  const auto every = ParseSeconds(text);
+  if (!every) return std::string("--unplug-every wants seconds, 0.001 to 86400: ") + text;
+  o.unplug.every = *every;
+  return {};
+}
+
+std::string SetUnpluggedFor(SimOptions& o, const char* text) {
+  const auto away = ParseSeconds(text);
+  if (!away) return std::string("--unplugged-for wants seconds, 0.001 to 86400: ") + text;
+  o.unplug.away = *away;
+  return {};
+}
+
+constexpr std::array<OptionSpec, 12> kOptions = {{
     {"rate", 'r', "BYTES_PER_SECOND", Mode::kSimulated,
      "pace of the stream (default 960: 9600 baud, 8N1)", SetRate},
     {"seed", 's', "N", Mode::kSimulated, "seed of the simulated readings (default 1)", SetSeed},
@@ -97,6 +120,12 @@ constexpr std::array<OptionSpec, 10> kOptions = {{
        o.replay.pace.now = true;
        return std::string();
      }},
+    {"unplug-every", 0, "SECONDS", Mode::kSimulated,
+     "hang up after every SECONDS plugged in, as pulling the\ncable would, and come back on a "
+     "new device after\n--unplugged-for; SIGUSR1 unplugs, or plugs back in, at once",
+     SetUnplugEvery},
+    {"unplugged-for", 0, "SECONDS", Mode::kSimulated, "how long each unplug lasts (default 2)",
+     SetUnpluggedFor},
     {"quiet", 'q', nullptr, Mode::kAny, "print only the device path",
      [](SimOptions& o, const char*) {
        o.quiet = true;

@@ -6,6 +6,7 @@
 
 #include "tools/board_sim/replay_board.h"
 #include "tools/board_sim/simulated_board.h"
+#include "tools/cli/unplug_schedule.h"
 
 // A recorded log, and how to play it back.
 struct ReplayOptions {
@@ -17,6 +18,7 @@ struct ReplayOptions {
 struct SimOptions {
   BoardOptions board;
   ReplayOptions replay;  // a log to play back instead of the simulated readings
+  UnplugPlan unplug;     // SIGUSR1 unplugs and plugs back in as well
   bool quiet = false;
   std::optional<std::string> link;  // a symbolic link to make to the device while running
   bool help = false;
