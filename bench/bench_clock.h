@@ -18,3 +18,14 @@ struct ProcessUsage {
   std::int64_t resident_bytes = 0;  // now, not the peak
 };
 ProcessUsage SelfUsage();
+
+// Counts as the units the figures are printed in.
+inline double Milliseconds(std::int64_t ns) {
+  return static_cast<double>(ns) / 1e6;
+}
+inline double Seconds(std::int64_t ns) {
+  return static_cast<double>(ns) / 1e9;
+}
+inline double Mebibytes(std::int64_t bytes) {
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}

@@ -24,7 +24,7 @@ int main(int argc, char** argv) try {
   const ProbeUsage after = AskUsage(panel);
 
   PrintFigure("idle.seconds", seconds, "s");
-  PrintFigure("idle.cpu", (after.cpu_ns - before.cpu_ns) / 1e6, "ms", "< 10 in 10 s");
+  PrintFigure("idle.cpu", Milliseconds(after.cpu_ns - before.cpu_ns), "ms", "< 10 in 10 s");
   PrintFigure("idle.wakeups",
               static_cast<double>(after.voluntary_switches - before.voluntary_switches) / seconds,
               "/s", "< 1");

@@ -33,8 +33,8 @@ struct IngestRun {
   std::int64_t wall_ns = 0;
   std::int64_t cpu_ns = 0;
 
-  double MegabytesPerSecond() const { return bytes / 1e6 / (wall_ns / 1e9); }
-  double CpuMsPerMiB() const { return cpu_ns / 1e6 / (bytes / kMiB); }
+  double MegabytesPerSecond() const { return static_cast<double>(bytes) / 1e6 / Seconds(wall_ns); }
+  double CpuMsPerMiB() const { return Milliseconds(cpu_ns) / Mebibytes(bytes); }
 };
 
 // Sends `chunk` `repeats` times from a thread of its own, as fast as the line takes it.
@@ -138,7 +138,7 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
     LineWriter writer(line, chunk, repeats);
     RunUntilQuit(loop, "panel");
   }
-  run.paints_per_second = paints.Count() / (run.ingest.wall_ns / 1e9);
+  run.paints_per_second = paints.Count() / Seconds(run.ingest.wall_ns);
 
   const ShownTexts last = TextsOf(chunk.data() + chunk.size() - 4);
   const std::int64_t done_ns = start_ns + run.ingest.wall_ns;
@@ -146,7 +146,7 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (!ShowsFrame(panel, last)) throw std::runtime_error("panel: the last frame is not shown");
-  run.last_frame_shown_ms = (MonotonicNs() - done_ns) / 1e6;
+  run.last_frame_shown_ms = Milliseconds(MonotonicNs() - done_ns);
   QCoreApplication::processEvents();
   if (run.ingest.bytes != total) throw std::runtime_error("panel: OnComm count differs");
   return run;

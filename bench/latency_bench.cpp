@@ -43,7 +43,7 @@ int main(int argc, char** argv) try {
     }
     const auto k = std::stoul(fields.at(1));
     if (k < 1 || k > frames) throw std::runtime_error("a frame that was never sent: " + reply);
-    const double ms = (std::stoll(fields.at(2)) - written[k - 1]) / 1e6;
+    const double ms = Milliseconds(std::stoll(fields.at(2)) - written[k - 1]);
     (fields.at(0) == "held" ? held_ms : painted_ms).push_back(ms);
   }
   const double seconds = frames * 4 / kLineBytesPerSecond;
@@ -55,7 +55,7 @@ int main(int argc, char** argv) try {
   PrintFigure("latency.painted_p50", Percentile(painted_ms, 50), "ms");
   PrintFigure("latency.painted_p99", Percentile(painted_ms, 99), "ms", "< 16.7");
   PrintFigure("latency.paints", paints / seconds, "/s", "<= 60");
-  PrintFigure("latency.cpu", (after.cpu_ns - before.cpu_ns) / 1e6 / seconds, "ms/s",
+  PrintFigure("latency.cpu", Milliseconds(after.cpu_ns - before.cpu_ns) / seconds, "ms/s",
               "CPU per second of traffic");
   if (held_ms.size() != frames || painted_ms.size() != frames) {
     std::fprintf(stderr, "latency_bench: %zu of %u frames held, %zu painted\n", held_ms.size(),

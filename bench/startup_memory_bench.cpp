@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "bench/bench_pty.h"
 #include "bench/child_process.h"
 #include "bench/figures.h"
@@ -27,7 +28,6 @@ int main(int argc, char** argv) try {
   const bool quick = HasFlag(argc, argv, "--quick");
   const int starts = quick ? 2 : 9;
   const std::uint32_t frames = quick ? 240 : 2400;  // 1 s or 10 s at the line rate
-  constexpr double kMiB = 1024.0 * 1024.0;
 
   BenchPty line;
   std::vector<double> panel_ms;
@@ -37,10 +37,10 @@ int main(int argc, char** argv) try {
     {
       ChildProcess panel(kPanelProbe, {line.SlavePath()});
       size = AwaitFirstPaint(panel);
-      panel_ms.push_back(size.after_start_ns / 1e6);
+      panel_ms.push_back(Milliseconds(size.after_start_ns));
     }
     ChildProcess bare(kBareWindow, SizeArguments(size));
-    bare_ms.push_back(AwaitFirstPaint(bare).after_start_ns / 1e6);
+    bare_ms.push_back(Milliseconds(AwaitFirstPaint(bare).after_start_ns));
   }
 
   ChildProcess panel(kPanelProbe, {line.SlavePath()});
@@ -56,10 +56,10 @@ int main(int argc, char** argv) try {
   PrintFigure("startup.panel", panel_start, "ms", "median of " + std::to_string(starts));
   PrintFigure("startup.bare", bare_start, "ms", "median of " + std::to_string(starts));
   PrintFigure("startup.ratio", panel_start / bare_start, "x", "< 1.5 (panel over bare)");
-  PrintFigure("memory.panel", panel_usage.resident_bytes / kMiB, "MiB");
-  PrintFigure("memory.bare", bare_usage.resident_bytes / kMiB, "MiB");
+  PrintFigure("memory.panel", Mebibytes(panel_usage.resident_bytes), "MiB");
+  PrintFigure("memory.bare", Mebibytes(bare_usage.resident_bytes), "MiB");
   PrintFigure("memory.ratio",
-              static_cast<double>(panel_usage.resident_bytes) / bare_usage.resident_bytes, "x",
+              Mebibytes(panel_usage.resident_bytes) / Mebibytes(bare_usage.resident_bytes), "x",
               "< 1.3 (panel over bare)");
   return 0;
 } catch (const std::exception& failure) {

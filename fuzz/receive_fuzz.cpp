@@ -96,7 +96,7 @@ struct Panel {
 void CheckBars(const Mismatch& m, const RecordingPanelView& view, int count, int (*shape)(int),
                int lit, const char* group) {
   for (int i = 0; i < count; ++i) {
-    const bool visible = view.visible[shape(i) - 1];
+    const bool visible = view.visible[static_cast<std::size_t>(shape(i) - 1)];
     m.Expect(visible == (i < lit), [&] {
       return std::string(group) + ": Shape" + std::to_string(shape(i)) +
              (visible ? " visible" : " hidden") + ", model lights " + std::to_string(lit);
@@ -119,8 +119,8 @@ void CheckPanel(const Mismatch& m, const Panel& p, const ReceiveModel& model) {
   m.ExpectNumber(p.view.kind[kPulseIndicator - 1], model.Outline(), "Shape of Shape61");
   m.ExpectNumber(p.view.fill[kPulseIndicator - 1], model.Fill(),
                  "FillColor of Shape61 (-1: not set by this byte)");
-  for (int shape = 1; shape <= kShapeCount; ++shape) {
-    const int i = shape - 1;
+  for (int shape = 1; shape <= static_cast<int>(kShapeCount); ++shape) {
+    const auto i = static_cast<std::size_t>(shape - 1);
     const bool kept_visible = IsBar(shape) || p.view.visible[i] == p.visible_after_load[i];
     const bool kept_look = shape == kPulseIndicator || (p.view.kind[i] == p.kind_after_load[i] &&
                                                         p.view.fill[i] == p.fill_after_load[i]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,8 +15,9 @@
 class ReceiveModel {
  public:
   void Take(std::uint8_t byte) {
-    frame_[position_] = byte;
-    slots_[position_] = std::to_string(byte);
+    const auto at = static_cast<std::size_t>(position_);
+    frame_[at] = byte;
+    slots_[at] = std::to_string(byte);
     position_ = (position_ + 1) % 4;
     if (position_ == 0) ShowFrame();
   }

@@ -55,7 +55,7 @@ struct ByteDigits {
 
 constexpr std::array<ByteDigits, 256> kByteTexts = [] {
   std::array<ByteDigits, 256> texts{};
-  for (int value = 0; value < 256; ++value) {
+  for (std::size_t value = 0; value < texts.size(); ++value) {
     ByteDigits& text = texts[value];
     if (value >= 100) text.digits[text.length++] = static_cast<char>('0' + value / 100);
     if (value >= 10) text.digits[text.length++] = static_cast<char>('0' + value / 10 % 10);

@@ -50,11 +50,11 @@ class RecordingPanelView : public PanelView {
   // Number of lit shapes of a group: the first n visible and the rest hidden, or -1.
   template <typename Group>
   int LitCount(const Group& group) const {
-    int n = 0;
-    while (n < int(group.size()) && visible[ShapeIndex(group[n])]) ++n;
-    for (int i = n; i < int(group.size()); ++i)
+    std::size_t n = 0;
+    while (n < group.size() && visible[ShapeIndex(group[n])]) ++n;
+    for (std::size_t i = n; i < group.size(); ++i)
       if (visible[ShapeIndex(group[i])]) return -1;
-    return n;
+    return static_cast<int>(n);
   }
 
   static std::string Name(ShapeName shape) {

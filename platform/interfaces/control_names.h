@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The controls of the window that code addresses, under their design names.
@@ -68,19 +69,19 @@ enum class ShapeName : std::uint8_t {
   Shape61 = 61,
 };
 
-inline constexpr int kShapeCount = 61;
+inline constexpr std::size_t kShapeCount = 61;
 
 // Index 0 to 60 of a shape, for per-shape tables.
-constexpr int ShapeIndex(ShapeName shape) {
-  return static_cast<int>(shape) - 1;
+constexpr std::size_t ShapeIndex(ShapeName shape) {
+  return static_cast<std::size_t>(shape) - 1;
 }
 
 enum class TextBoxName : std::uint8_t { Text1 = 1, Text2, Text3, Text4 };
 
-inline constexpr int kTextBoxCount = 4;
+inline constexpr std::size_t kTextBoxCount = 4;
 
-constexpr int TextBoxIndex(TextBoxName box) {
-  return static_cast<int>(box) - 1;
+constexpr std::size_t TextBoxIndex(TextBoxName box) {
+  return static_cast<std::size_t>(box) - 1;
 }
 
 enum class ScrollBarName : std::uint8_t { SERVO };

@@ -34,7 +34,7 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
   for (const ShapeDesign& shape : design_.shapes) {
     shapes_[ShapeIndex(shape.name)] = {&shape, shape.visible, shape.kind, shape.fill_colour};
   }
-  for (int i = 0; i < kShapeCount; ++i) {
+  for (std::size_t i = 0; i < kShapeCount; ++i) {
     if (shapes_[i].design == nullptr) {
       throw std::logic_error("the window design has no Shape" + std::to_string(i + 1));
     }
@@ -71,7 +71,7 @@ void PanelCanvas::NoSuchShape() {
 void PanelCanvas::RepaintChanged() {
   if (changed_ == 0) return;
   QRegion area;
-  for (int i = 0; i < kShapeCount; ++i)
+  for (std::size_t i = 0; i < kShapeCount; ++i)
     if (changed_ >> i & 1) area += PaintedArea(shapes_[i].design->box);
   changed_ = 0;
   update(area);

@@ -46,8 +46,8 @@ class PanelCanvas final : public QWidget {
   };
 
   ShapeState& State(ShapeName shape) {
-    const int index = ShapeIndex(shape);
-    if (index < 0 || index >= kShapeCount) NoSuchShape();
+    const std::size_t index = ShapeIndex(shape);
+    if (index >= kShapeCount) NoSuchShape();
     return shapes_[index];
   }
   [[noreturn]] static void NoSuchShape();

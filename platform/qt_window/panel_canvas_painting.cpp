@@ -93,6 +93,7 @@ void PaintLabel(QPainter& painter, const LabelDesign& label, double device_pixel
   painter.save();
   painter.setPen(ToQColor(label.fore_colour));
   painter.setClipRect(box);
-  painter.drawText(box, horizontal | Qt::AlignVCenter, QString::fromUtf8(label.caption));
+  painter.drawText(box, static_cast<int>((horizontal | Qt::AlignVCenter).toInt()),
+                   QString::fromUtf8(label.caption));
   painter.restore();
 }

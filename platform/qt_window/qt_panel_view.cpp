@@ -48,7 +48,7 @@ QtPanelView::~QtPanelView() = default;
 
 // What the user types is what the box holds from then on.
 void QtPanelView::FollowTyping() {
-  for (int index = 0; index < kTextBoxCount; ++index) {
+  for (std::size_t index = 0; index < kTextBoxCount; ++index) {
     QObject::connect(controls_.boxes[index], &QLineEdit::textEdited, window_.get(),
                      [this, index](const QString& typed) {
                        texts_[index] = typed.toStdString();
@@ -95,7 +95,7 @@ void QtPanelView::SetFillColor(ShapeName shape, std::int32_t colour) {
 }
 
 void QtPanelView::SetText(TextBoxName box, std::string_view text) {
-  const int index = TextBoxIndex(box);
+  const std::size_t index = TextBoxIndex(box);
   texts_[index].assign(text);
   stale_[index] = true;
   refresh_.Request();
@@ -111,7 +111,7 @@ void QtPanelView::Refresh() {
 }
 
 void QtPanelView::FlushTexts() {
-  for (int i = 0; i < kTextBoxCount; ++i) {
+  for (std::size_t i = 0; i < kTextBoxCount; ++i) {
     if (!stale_[i]) continue;
     stale_[i] = false;
     const QString text = QString::fromStdString(texts_[i]);

@@ -9,8 +9,10 @@
 // The Visible writes that lighting n bars of a group makes: every bar, in list order.
 inline CallLog BarWrites(BarGroup group, int n) {
   CallLog writes;
-  for (int i = 0; i < int(group.size()); ++i)
-    writes.push_back("Visible " + RecordingPanelView::Name(group[i]) + (i < n ? " 1" : " 0"));
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const bool lit = static_cast<int>(i) < n;
+    writes.push_back("Visible " + RecordingPanelView::Name(group[i]) + (lit ? " 1" : " 0"));
+  }
   return writes;
 }
 

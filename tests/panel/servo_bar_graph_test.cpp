@@ -84,6 +84,7 @@ TEST_F(ServoFixture, AMoveWithinABandRewritesTheSameTenBarsAlike) {
 }
 
 TEST_F(ServoFixture, APositionOutsideTheScrollRangeWritesNothing) {
-  for (std::int16_t p : {-1, 101, -32768, 32767}) ShowServoPosition(view, p);
+  for (const std::int16_t p : std::initializer_list<std::int16_t>{-1, 101, -32768, 32767})
+    ShowServoPosition(view, p);
   EXPECT_EQ(log, CallLog{});
 }

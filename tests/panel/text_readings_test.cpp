@@ -24,7 +24,7 @@ TEST(DecimalText, IsThePlainDigitsOfTheNumber) {
 }
 
 TEST(ByteText, IsTheDecimalTextOfEveryByte) {
-  for (int value = 0; value <= 255; ++value)
+  for (std::uint32_t value = 0; value <= 255; ++value)
     EXPECT_EQ(ByteText(static_cast<std::uint8_t>(value)), DecimalText(value)) << value;
 }
 

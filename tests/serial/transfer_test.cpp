@@ -32,7 +32,7 @@ TEST_F(TransferOnPty, EachServoPositionGoesOutAsExactlyItsByte) {
 TEST_F(TransferOnPty, EveryByteValueReachesInputInOrderAcrossSplitAndMergedReads) {
   const std::string all = EveryByteValue();
   std::size_t sent = 0;
-  for (const std::size_t chunk : {1, 3, 7, 64, 2, 1, 150, 28}) {
+  for (const std::size_t chunk : {1U, 3U, 7U, 64U, 2U, 1U, 150U, 28U}) {
     board.Write(std::string_view(all).substr(sent, chunk));
     sent += chunk;
     PumpEventsFor(std::chrono::milliseconds(chunk % 2 ? 15 : 0));

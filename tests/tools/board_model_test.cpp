@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,8 @@ std::vector<TelemetryFrame> Frames(BoardModel& model, double from, double to,
 double MedianSonar(const std::vector<TelemetryFrame>& frames) {
   std::vector<std::uint16_t> sonar;
   for (const TelemetryFrame& f : frames) sonar.push_back(f.Sonar());
-  std::nth_element(sonar.begin(), sonar.begin() + sonar.size() / 2, sonar.end());
+  const auto middle = sonar.begin() + static_cast<std::ptrdiff_t>(sonar.size() / 2);
+  std::nth_element(sonar.begin(), middle, sonar.end());
   return sonar[sonar.size() / 2];
 }
 
@@ -51,7 +53,7 @@ TEST(BoardModel, DifferentSeedsGiveDifferentFrames) {
   const auto b = Sweep(2);
   ASSERT_EQ(a.size(), b.size());
   std::size_t same = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) same += a[i] == b[i] ? 1 : 0;
+  for (std::size_t i = 0; i < a.size(); ++i) same += a[i] == b[i] ? 1U : 0U;
   EXPECT_LT(same, a.size() / 4);
 }
 

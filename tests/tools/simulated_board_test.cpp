@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,7 +38,8 @@ double MedianSonar(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint16_t> sonar;
   for (const TelemetryFrame& f : WholeFrames(bytes)) sonar.push_back(f.Sonar());
   if (sonar.empty()) return -1;
-  std::nth_element(sonar.begin(), sonar.begin() + sonar.size() / 2, sonar.end());
+  const auto middle = sonar.begin() + static_cast<std::ptrdiff_t>(sonar.size() / 2);
+  std::nth_element(sonar.begin(), middle, sonar.end());
   return sonar[sonar.size() / 2];
 }
 
@@ -92,7 +94,7 @@ TEST_P(SimulatedBoardRate, StreamsWholeFramesAtTheConfiguredRate) {
   const Clock::time_point start = Clock::now();
   const auto bytes = line.ReadFor(1s);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const double measured = bytes.size() / seconds;
+  const double measured = static_cast<double>(bytes.size()) / seconds;
   EXPECT_GT(measured, 0.5 * rate);
   EXPECT_LT(measured, 1.5 * rate);
   EXPECT_TRUE(FramesAreAligned(bytes));
@@ -113,7 +115,7 @@ TEST(SimulatedBoard, ReceivesServoBytesInOrder) {
   SlaveLine line(board.DevicePath());
   ASSERT_TRUE(line.IsOpen());
   // One write per move, as the panel sends them.
-  for (const std::uint8_t position : {0, 50, 100}) {
+  for (const std::uint8_t position : std::initializer_list<std::uint8_t>{0, 50, 100}) {
     ASSERT_TRUE(line.Write({position}));
     std::this_thread::sleep_for(10ms);
   }

@@ -18,7 +18,7 @@ namespace {
 
 // Handlers that only note what was raised, and what the window looked like at Load.
 struct NotedEvents : FormEvents {
-  explicit NotedEvents(QtPanelView& view) : view(view) {}
+  explicit NotedEvents(QtPanelView& watched) : view(watched) {}
   void Load() override {
     noted.push_back("Load");
     shown_at_load = view.Window().isVisible();

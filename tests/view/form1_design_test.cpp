@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,7 +126,7 @@ TEST(Form1Design, TabPositionsAreDistinctAndRunFrom0To12) {
   for (const auto& c : Design().labels) tabs.push_back(c.tab_index);
   std::sort(tabs.begin(), tabs.end());
   std::vector<int> expected(13);
-  for (int i = 0; i < 13; ++i) expected[i] = i;
+  std::iota(expected.begin(), expected.end(), 0);
   EXPECT_EQ(tabs, expected);
 }
 

@@ -42,7 +42,7 @@ TEST_F(ServoFixture, LaterMovesSendExactlyOneByteAndTouchNothingElse) {
 }
 
 TEST_F(ServoFixture, EachPositionGoesOutAsTheByteOfItsValue) {
-  for (std::int16_t p : {0, 4, 50, 100, 99, 0}) Move(p);
+  for (const std::int16_t p : std::initializer_list<std::int16_t>{0, 4, 50, 100, 99, 0}) Move(p);
   EXPECT_EQ(MSComm1.output, std::string("\x00\x04\x32\x64\x63\x00", 6));
 }
 

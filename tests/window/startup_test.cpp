@@ -35,7 +35,7 @@ TEST_F(Form1Fixture, LoadConfiguresTheClosedPortAndEmptiesEveryBarGraphInOrder) 
   EXPECT_FALSE(MSComm1.open);
   EXPECT_EQ(MSComm1.output, "");
   // Only the centre marker and the pulse indicator are left visible.
-  for (int i = 0; i < kShapeCount; ++i)
+  for (std::size_t i = 0; i < kShapeCount; ++i)
     EXPECT_EQ(view.visible[i], i + 1 == 1 || i + 1 == 61) << "Shape" << i + 1;
 }
 
