@@ -11,7 +11,8 @@ PanelApp::PanelApp(ComPortMap ports, PortBoxDevices devices)
     : MSComm1_(std::move(ports), devices.present),
       view_(Form1Design()),
       form_(view_, MSComm1_, view_) {
-  MSComm1_.SetOnLineFailure([this](const std::string& message) { view_.ShowNotice(message); });
+  MSComm1_.SetOnLineFailure([this](const std::string& message) { form_.LineFailed(message); });
+  MSComm1_.SetOnOpened([this] { form_.PortOpened(); });
   view_.AddMenuEntries(kPortBox, PortBoxMenu(std::move(devices), MSComm1_, view_));
 }
 

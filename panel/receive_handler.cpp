@@ -63,3 +63,7 @@ void ReceiveTelemetryByte(FormContext& form) {
   }
   ShowPulseFill(form.view, s.FrameSlots[kInfraredPulse]);
 }
+
+void StartNewFrameCount(FormContext& form) {
+  form.state.FramePosition = 0;
+}

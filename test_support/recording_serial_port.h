@@ -34,7 +34,7 @@ class RecordingSerialPort : public SerialPort {
   }
   void SetPortOpen(bool o) override {
     log_.push_back(std::string("PortOpen ") + (o ? "1" : "0"));
-    if (o && open_failure) throw SerialPortError(*open_failure);
+    if (o && open_failure) throw SerialPortError(comm_port, *open_failure);
     open = o;
   }
   void SetOutput(std::string_view chars) override {

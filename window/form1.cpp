@@ -21,9 +21,18 @@ void Form1::Run(Handler handler) {
   if (!running_) return;
   try {
     handler();
+  } catch (const SerialPortError& failure) {
+    Report(failure);
   } catch (const std::exception& failure) {
     notice_.ShowNotice(failure.what());
   }
+}
+
+void Form1::Report(const SerialPortError& failure) {
+  if (failure.Port() == 0)
+    notice_.ShowNotice(failure.what());
+  else
+    notice_.ShowPortNotice(failure.Port(), failure.what());
 }
 
 // The rest of the program relies on what Load leaves, so a failure here ends the program.
@@ -59,4 +68,15 @@ void Form1::Change(ScrollBarName bar) {
 
 void Form1::OnComm() {
   Run([this] { ReceiveTelemetryByte(form_); });
+}
+
+void Form1::PortOpened() {
+  if (!running_) return;
+  StartNewFrameCount(form_);
+  notice_.WithdrawPortNotice(form_.MSComm1.CommPort());
+}
+
+void Form1::LineFailed(const std::string& message) {
+  if (!running_) return;
+  notice_.ShowPortNotice(form_.MSComm1.CommPort(), message);
 }

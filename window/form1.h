@@ -7,6 +7,7 @@
 
 class PanelView;
 class SerialPort;
+class SerialPortError;
 class UserNotice;
 
 // The one window: owns the state of the whole run and runs each event's handler.
@@ -23,6 +24,12 @@ class Form1 final : public FormEvents {
   void Change(ScrollBarName bar) override;
   void OnComm();
 
+  // MSComm1 has opened its port, whatever opened it: frames count afresh from the next byte
+  // and a notice about that port is withdrawn.
+  void PortOpened();
+  // The open line failed outside any handler (a hang-up); the port is closed by then.
+  void LineFailed(const std::string& message);
+
   // False once the program has been ended; no handler runs after that.
   bool Running() const { return running_; }
   // Why Load could not finish, if it could not; the program then ends without showing the window.
@@ -33,6 +40,7 @@ class Form1 final : public FormEvents {
  private:
   template <typename Handler>
   void Run(Handler handler);
+  void Report(const SerialPortError& failure);
 
   FormContext form_;
   UserNotice& notice_;

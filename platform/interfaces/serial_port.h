@@ -38,8 +38,17 @@ class SerialPort {
   virtual void SetOnComm(std::function<void()> handler) = 0;
 };
 
-// A failure of the serial component, worded for the user ("COM 2 (/dev/ttyS1): ...").
+// A failure of the serial component, worded for the user ("COM 2 (/dev/ttyS1): ..."), and the
+// port it is about, if it is about one.
 class SerialPortError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SerialPortError(const std::string& message) : std::runtime_error(message) {}
+  SerialPortError(std::int16_t port, const std::string& message)
+      : std::runtime_error(message), port_(port) {}
+
+  // COM n, or 0 for a failure that is about no port (a refused setting).
+  std::int16_t Port() const { return port_; }
+
+ private:
+  std::int16_t port_ = 0;
 };

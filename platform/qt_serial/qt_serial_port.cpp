@@ -66,6 +66,10 @@ void QtSerialPort::SetOnLineFailure(std::function<void(const std::string& messag
   on_line_failure_ = std::move(report);
 }
 
+void QtSerialPort::SetOnOpened(std::function<void()> opened) {
+  on_opened_ = std::move(opened);
+}
+
 void QtSerialPort::SetCommPort(std::int16_t port) {
   if (port < kFirstPort || port > kLastPort)
     throw SerialPortError(RefusedValueMessage("CommPort", port, "ports run from 1 to 255"));
@@ -114,7 +118,7 @@ void QtSerialPort::SetPortOpen(bool open) {
 }
 
 void QtSerialPort::SetOutput(std::string_view characters) {
-  if (state_ != LineState::Open) throw SerialPortError(NotOpenMessage(comm_port_));
+  if (state_ != LineState::Open) throw SerialPortError(comm_port_, NotOpenMessage(comm_port_));
   if (characters.empty()) return;
   {
     OwnCall call(in_call_);
@@ -127,7 +131,7 @@ void QtSerialPort::SetOutput(std::string_view characters) {
   const std::string message = DescribeLineFailure(*call_failure_);
   call_failure_.reset();
   Close();
-  throw SerialPortError(message);
+  throw SerialPortError(comm_port_, message);
 }
 
 std::string QtSerialPort::Input() {
@@ -151,8 +155,10 @@ void QtSerialPort::Open() {
     state_ = LineState::Closed;
     const OpenFailure failure = ClassifyOpenFailure(error, device_.device);
     if (failure == OpenFailure::NoSuchDevice)
-      throw SerialPortError(NoSuchDeviceMessage(comm_port_, device_, PresentDeviceLines()));
-    throw SerialPortError(OpenFailureMessage(comm_port_, device_, failure,
+      throw SerialPortError(comm_port_,
+                            NoSuchDeviceMessage(comm_port_, device_, PresentDeviceLines()));
+    throw SerialPortError(comm_port_,
+                          OpenFailureMessage(comm_port_, device_, failure,
                                              OpenFailureDetail(failure, device_.device, qt_words)));
   }
   // Frames count from the first byte after the opening; Qt 6.4 leaves older ones waiting.
@@ -164,6 +170,7 @@ void QtSerialPort::Open() {
   unannounced_ = 0;
   hang_up_watch_ = std::make_unique<SerialHangUpWatch>(
       port_, [this] { FailLine(HangUpMessage(comm_port_, device_)); });
+  if (on_opened_) on_opened_();
 }
 
 void QtSerialPort::Close() {

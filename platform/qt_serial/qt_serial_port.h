@@ -35,6 +35,9 @@ class QtSerialPort final : public QObject, public SerialPort {
   // A failure that happens outside any handler (e.g. the line hung up) is reported here once;
   // the port is closed by then, so the next servo move opens it again.
   void SetOnLineFailure(std::function<void(const std::string& message)> report);
+  // Told after every successful opening, whatever opened the port, before any byte of the new
+  // line is handed over.
+  void SetOnOpened(std::function<void()> opened);
 
   // Writing another number while the port is open moves the open port there at once.
   void SetCommPort(std::int16_t port) override;
@@ -89,4 +92,5 @@ class QtSerialPort final : public QObject, public SerialPort {
   std::int16_t input_len_ = 0;
   std::function<void()> on_comm_;
   std::function<void(const std::string&)> on_line_failure_;
+  std::function<void()> on_opened_;
 };

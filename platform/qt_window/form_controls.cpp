@@ -81,12 +81,22 @@ QScrollBar* CreateScrollBar(const ScrollBarDesign& design, QWidget& window) {
   return bar;
 }
 
-// The notice ends above the row of buttons, whichever stands highest.
-int ButtonRowTop(const WindowDesign& design) {
-  int top = TwipsToWholePixels(design.window.inner_height);
-  for (const ButtonDesign& button : design.buttons)
-    top = std::min(top, TwipsToWholePixels(button.box.top));
-  return top;
+// The lowest edge of everything the design draws: the notice goes below it.
+int DesignBottom(const WindowDesign& design) {
+  int bottom = 0;
+  const auto lowest = [&bottom](const TwipRect& box) {
+    bottom = std::max(bottom, TwipsToWholePixels(box.top + box.height));
+  };
+  for (const TextBoxDesign& box : design.text_boxes) lowest(box.box);
+  for (const ButtonDesign& button : design.buttons) lowest(button.box);
+  for (const ScrollBarDesign& bar : design.scroll_bars) lowest(bar.box);
+  for (const LabelDesign& label : design.labels) lowest(label.box);
+  for (const ShapeDesign& shape : design.shapes) lowest(shape.box);
+  for (const LineDesign& line : design.lines) {
+    const double half_width = line.width * kTwipsPerPixel / 2;
+    bottom = std::max(bottom, TwipsToWholePixels(std::max(line.y1, line.y2) + half_width));
+  }
+  return bottom;
 }
 
 void SetTabOrder(const WindowDesign& design, const FormControls& controls) {
@@ -131,7 +141,7 @@ FormControls BuildFormControls(const WindowDesign& design, QWidget& window) {
     throw std::logic_error("the window design needs exactly one scroll bar");
   controls.servo = CreateScrollBar(design.scroll_bars.front(), window);
 
-  controls.notice = new NoticeBanner(&window, ButtonRowTop(design));
+  controls.notice = new NoticeBanner(&window, DesignBottom(design));
   SetTabOrder(design, controls);
   return controls;
 }

@@ -1,23 +1,32 @@
 #include "platform/qt_window/notice_banner.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <algorithm>
+#include <climits>
 
 namespace {
 
-constexpr int kShownMilliseconds = 10000;
-constexpr int kMargin = 6;
+constexpr int kGap = 2;  // between the design's lowest edge, the window's edges and the notice
+constexpr int kPadding = 2;
 const QColor kNoticeBack(0xFF, 0xFF, 0xE1);
 const QColor kNoticeText = Qt::black;
 
+bool FitsIn(const QFont& font, const QString& text, const QSize& room) {
+  const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), INT_MAX),
+                                                       Qt::AlignCenter | Qt::TextWordWrap, text);
+  return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
 }  // namespace
 
-NoticeBanner::NoticeBanner(QWidget* window, int bottom) : QLabel(window), bottom_(bottom) {
+NoticeBanner::NoticeBanner(QWidget* window, int top) : QLabel(window), top_(top) {
   setObjectName("Notice");
-  setWordWrap(true);
+  // A device path such as "<h1>x" shows as written.
+  setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
   setFrameShape(QFrame::Box);
-  setMargin(kMargin);
+  setMargin(kPadding);
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(true);
   QPalette colours = palette();
@@ -25,30 +34,50 @@ NoticeBanner::NoticeBanner(QWidget* window, int bottom) : QLabel(window), bottom
   colours.setColor(QPalette::WindowText, kNoticeText);
   setPalette(colours);
   hide();
-  expiry_.setSingleShot(true);
-  expiry_.setInterval(kShownMilliseconds);
-  connect(&expiry_, &QTimer::timeout, this, &NoticeBanner::Dismiss);
 }
 
-void NoticeBanner::Show(const QString& message) {
-  setText(message);
+void NoticeBanner::Show(const QString& message, std::int16_t port) {
+  message_ = message;
+  port_ = port;
   FollowWindow();
   raise();
   show();
-  expiry_.start();
+}
+
+void NoticeBanner::WithdrawAbout(std::int16_t port) {
+  if (isVisible() && port_ != 0 && port_ == port) Dismiss();
 }
 
 void NoticeBanner::Dismiss() {
-  expiry_.stop();
   hide();
+  message_.clear();
+  port_ = 0;
 }
 
 void NoticeBanner::FollowWindow() {
   const QWidget* window = parentWidget();
-  const int width = std::max(1, window->width() - 2 * kMargin);
-  const int height = std::min(heightForWidth(width), window->height() - 2 * kMargin);
-  const int bottom = std::min(bottom_, window->height()) - kMargin;
-  setGeometry(kMargin, std::max(kMargin, bottom - height), width, height);
+  QFont least = window->font();
+  least.setPointSize(kLeastPoints);
+  const int least_line = QFontMetrics(least).height();
+  const int least_height = least_line + 2 * (kPadding + frameWidth());
+  const int height = std::max(least_height, window->height() - top_ - 2 * kGap);
+  setGeometry(kGap, window->height() - kGap - height, std::max(1, window->width() - 2 * kGap),
+              height);
+  FitMessage();
+}
+
+// The window's font while the whole message fits; smaller, a point at a time, while it does not.
+void NoticeBanner::FitMessage() {
+  const QSize room =
+      contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin())).size();
+  QFont font = parentWidget()->font();
+  while (font.pointSize() > kLeastPoints && !FitsIn(font, message_, room))
+    font.setPointSize(font.pointSize() - 1);
+  setFont(font);
+  const bool fits = FitsIn(font, message_, room);
+  setWordWrap(fits);
+  setText(fits ? message_ : QFontMetrics(font).elidedText(message_, Qt::ElideRight, room.width()));
+  setToolTip(fits ? QString() : "<p>" + message_.toHtmlEscaped() + "</p>");
 }
 
 void NoticeBanner::mousePressEvent(QMouseEvent* event) {

@@ -2,25 +2,37 @@
 
 #include <QLabel>
 #include <QString>
-#include <QTimer>
+#include <cstdint>
 
-// A notice across the window, above every control and ending just above the bottom row of
-// buttons, so that "QUIT" stays within reach: one at a time, each replacing the last, gone
-// after a click or a few seconds. It never takes the focus or waits for an answer.
+// A notice in the free strip below everything the design draws, so that it hides no control,
+// shape, line or label: one at a time, each replacing the last, until it is clicked away or,
+// for a notice about a port, that port opens. Shown as plain text in the window's font, or a
+// smaller one down to a legible least size while the message does not fit; a message that
+// fits not even then ends in "..." and shows whole in its tooltip. It never takes the focus or
+// waits for an answer.
 class NoticeBanner final : public QLabel {
  public:
-  // bottom: the window coordinate the notice ends above.
-  NoticeBanner(QWidget* window, int bottom);
+  // top: the window coordinate below the lowest thing the design draws.
+  NoticeBanner(QWidget* window, int top);
 
-  void Show(const QString& message);
+  // port: the COM port the notice is about, or 0.
+  void Show(const QString& message, std::int16_t port = 0);
+  // Takes the notice away if it is about this port.
+  void WithdrawAbout(std::int16_t port);
   void Dismiss();
-  // Keeps within the window when the window changes size.
+  // Keeps to the strip when the window changes size.
   void FollowWindow();
+
+  // The least point size the notice steps down to.
+  static constexpr int kLeastPoints = 8;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  int bottom_;
-  QTimer expiry_;
+  void FitMessage();
+
+  int top_;
+  QString message_;
+  std::int16_t port_ = 0;
 };

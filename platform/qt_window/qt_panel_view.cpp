@@ -148,6 +148,22 @@ void QtPanelView::EndProgram() {
   QCoreApplication::exit(0);
 }
 
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 void QtPanelView::ShowNotice(std::string_view message) {
-  controls_.notice->Show(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+  controls_.notice->Show(FromUtf8(message));
+}
+
+void QtPanelView::ShowPortNotice(std::int16_t port, std::string_view message) {
+  controls_.notice->Show(FromUtf8(message), port);
+}
+
+void QtPanelView::WithdrawPortNotice(std::int16_t port) {
+  controls_.notice->WithdrawAbout(port);
 }

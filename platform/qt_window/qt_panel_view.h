@@ -51,6 +51,8 @@ class QtPanelView final : public PanelView, public UserNotice {
   void EndProgram() override;
 
   void ShowNotice(std::string_view message) override;
+  void ShowPortNotice(std::int16_t port, std::string_view message) override;
+  void WithdrawPortNotice(std::int16_t port) override;
 
  private:
   void FollowTyping();

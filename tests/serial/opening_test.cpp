@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "test_support/call_log.h"
 #include "test_support/recording_notice.h"
@@ -107,6 +108,29 @@ TEST_F(OpeningOnPty, AChangeBeforeTheOpeningOnlyChoosesThePort) {
   MSComm1.SetOutput("\x03");
   EXPECT_EQ(com3.Read(1), "\x03");
   EXPECT_EQ(board.ReadFor(kQuiet), "");
+}
+
+TEST_F(OpeningOnPty, EverySuccessfulOpeningIsToldBeforeItsFirstByteAndNoFailedOne) {
+  std::vector<std::string> events;
+  MSComm1.SetOnOpened(
+      [&] { events.push_back("opened COM " + std::to_string(MSComm1.CommPort())); });
+  MSComm1.SetOnComm([&] { events.push_back("byte " + MSComm1.Input()); });
+  PtyPair com3;
+  ports.devices[3] = com3.SlavePath();
+
+  MSComm1.SetPortOpen(true);  // the first opening
+  board.Write("a");
+  ASSERT_TRUE(PumpEventsUntil([&] { return events.size() == 2; }));
+  MSComm1.SetCommPort(3);  // a move
+  com3.Write("b");
+  ASSERT_TRUE(PumpEventsUntil([&] { return events.size() == 4; }));
+  EXPECT_THROW(MSComm1.SetCommPort(4), SerialPortError);  // a failed move
+  MSComm1.SetCommPort(3);
+  MSComm1.SetPortOpen(true);  // a reopening
+  com3.Write("c");
+  ASSERT_TRUE(PumpEventsUntil([&] { return events.size() == 6; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"opened COM 2", "byte a", "opened COM 3", "byte b",
+                                              "opened COM 3", "byte c"}));
 }
 
 namespace {
