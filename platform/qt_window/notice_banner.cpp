@@ -76,8 +76,15 @@ void NoticeBanner::FitMessage() {
   setFont(font);
   const bool fits = FitsIn(font, message_, room);
   setWordWrap(fits);
-  setText(fits ? message_ : QFontMetrics(font).elidedText(message_, Qt::ElideRight, room.width()));
-  setToolTip(fits ? QString() : "<p>" + message_.toHtmlEscaped() + "</p>");
+  if (fits) {
+    setText(message_);
+    setToolTip({});
+    return;
+  }
+  QString one_line = message_;
+  one_line.replace('\n', ' ');
+  setText(QFontMetrics(font).elidedText(one_line, Qt::ElideRight, room.width()));
+  setToolTip("<p>" + message_.toHtmlEscaped().replace('\n', "<br>") + "</p>");
 }
 
 void NoticeBanner::mousePressEvent(QMouseEvent* event) {

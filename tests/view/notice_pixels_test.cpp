@@ -85,6 +85,8 @@ const std::vector<std::string> kReports = {
     "access, join it (sudo usermod -aG dialout $USER), then log out and in again.",
     "COM 3 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0): the line hung up "
     "(board unplugged?). The port is closed; the next servo move opens it again.",
+    "COM 4 (/dev/ttyS3): no such device.\nSerial devices present:\n/dev/ttyUSB0 FTDI FT232R\n"
+    "/dev/ttyACM0 Arduino Uno\nRight-click the port box to choose one for COM 4.",
     std::string(600, 'x') + " and the end of a report too long for any strip",
 };
 
@@ -132,7 +134,7 @@ TEST(NoticePicture, TheWholeReportIsThereInTheWindowsFontOrALegibleSmallerOne) {
     } else {
       // Cut short where it shows, whole in the tooltip.
       EXPECT_TRUE(notice->text().endsWith(QChar(0x2026))) << notice->text().toStdString();
-      EXPECT_TRUE(notice->toolTip().contains(whole.toHtmlEscaped()));
+      EXPECT_TRUE(notice->toolTip().contains(whole.toHtmlEscaped().replace('\n', "<br>")));
     }
   }
   // A short report keeps the window's own font.
