@@ -46,6 +46,7 @@ void SweepThenScreenshot(PanelApp& panel) {
 int main(int argc, char** argv) {
   const bool headless = !HasDisplay();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  PrepareToolkit();
   QApplication app(argc, argv);
 
   SimulatedBoard board;

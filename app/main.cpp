@@ -6,6 +6,7 @@
 
 // The panel takes no command line of its own; COM n maps to the system's serial devices.
 int main(int argc, char** argv) {
+  PrepareToolkit();
   QApplication app(argc, argv);
   PanelApp panel(SystemComPortMap());
   if (!panel.Start()) {

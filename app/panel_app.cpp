@@ -1,8 +1,14 @@
 #include "app/panel_app.h"
 
+#include <QtGlobal>
+
 #include "panel/control_roles.h"
 #include "platform/qt_serial/stable_device_name.h"
 #include "window/form1_design.h"
+
+void PrepareToolkit() {
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
 
 PanelApp::PanelApp(ComPortMap ports)
     : PanelApp(std::move(ports), {std::make_shared<SystemSerialDevices>(), StableDeviceFolder()}) {}
@@ -14,6 +20,7 @@ PanelApp::PanelApp(ComPortMap ports, PortBoxDevices devices)
   MSComm1_.SetOnLineFailure([this](const std::string& message) { form_.LineFailed(message); });
   MSComm1_.SetOnOpened([this] { form_.PortOpened(); });
   view_.AddMenuEntries(kPortBox, PortBoxMenu(std::move(devices), MSComm1_, view_));
+  MSComm1_.PaceReadsBy(view_);
 }
 
 bool PanelApp::Start() {

@@ -86,6 +86,7 @@ class FrameTimer final : public QObject {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  PrepareToolkit();
   QApplication app(argc, argv);
   if (argc < 2) return 2;
   const std::string line = argv[1];

@@ -11,6 +11,17 @@ namespace {
 
 constexpr std::int16_t kFirstPort = 1;
 constexpr std::int16_t kLastPort = 255;
+// A read this large means a stream faster than a refresh should hold back: a quarter of the
+// 4 KiB that a terminal line buffers, 64 KB/s at one read per refresh, well above 9600 baud.
+constexpr qint64 kHeldReadLimit = 1024;
+
+// QSerialPort offers no way to pause its notifier for incoming bytes; it is its child.
+QSocketNotifier* ReadNotifierOf(QSerialPort& port) {
+  for (QSocketNotifier* notifier : port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
+    if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port.handle())
+      return notifier;
+  return nullptr;
+}
 
 OpenFailure ClassifyOpenFailure(QSerialPort::SerialPortError error, const std::string& device) {
   switch (error) {
@@ -68,6 +79,11 @@ void QtSerialPort::SetOnLineFailure(std::function<void(const std::string& messag
 
 void QtSerialPort::SetOnOpened(std::function<void()> opened) {
   on_opened_ = std::move(opened);
+}
+
+void QtSerialPort::PaceReadsBy(RefreshSchedule& schedule) {
+  schedule_ = &schedule;
+  schedule.SetBeforeRefresh([this] { return TakeBeforeRefresh(); });
 }
 
 void QtSerialPort::SetCommPort(std::int16_t port) {
@@ -168,6 +184,7 @@ void QtSerialPort::Open() {
   ++line_generation_;
   received_.Clear();
   unannounced_ = 0;
+  read_notifier_ = ReadNotifierOf(port_);
   hang_up_watch_ = std::make_unique<SerialHangUpWatch>(
       port_, [this] { FailLine(HangUpMessage(comm_port_, device_)); });
   if (on_opened_) on_opened_();
@@ -175,6 +192,8 @@ void QtSerialPort::Open() {
 
 void QtSerialPort::Close() {
   hang_up_watch_.reset();
+  holding_ = false;
+  read_notifier_ = nullptr;
   state_ = LineState::Closed;
   ++line_generation_;
   received_.Clear();
@@ -187,7 +206,8 @@ void QtSerialPort::Close() {
 }
 
 // One read of the line: every byte goes into the queue, then one OnComm per RThreshold
-// bytes, all from this one readyRead.
+// bytes, all from this one readyRead. A small read holds the next ones for the refresh that
+// will show these bytes.
 void QtSerialPort::DeliverReceived() {
   const qint64 waiting = port_.bytesAvailable();
   if (waiting <= 0) return;
@@ -195,15 +215,47 @@ void QtSerialPort::DeliverReceived() {
   const qint64 read = port_.read(room, waiting);
   if (read <= 0) return;
   received_.Commit(static_cast<std::size_t>(read));
-  if (r_threshold_ <= 0) return;
+  ++reads_;
 
-  unannounced_ += static_cast<std::size_t>(read);
-  const auto threshold = static_cast<std::size_t>(r_threshold_);
   const std::uint64_t generation = line_generation_;
-  while (unannounced_ >= threshold && generation == line_generation_ && on_comm_) {
-    unannounced_ -= threshold;
-    on_comm_();
+  if (r_threshold_ > 0) {
+    unannounced_ += static_cast<std::size_t>(read);
+    const auto threshold = static_cast<std::size_t>(r_threshold_);
+    while (unannounced_ >= threshold && generation == line_generation_ && on_comm_) {
+      unannounced_ -= threshold;
+      on_comm_();
+    }
   }
+  if (generation != line_generation_) return;
+  if (read < kHeldReadLimit)
+    HoldReads();
+  else
+    ReleaseReads();
+}
+
+void QtSerialPort::HoldReads() {
+  if (!schedule_ || !read_notifier_) return;
+  read_notifier_->setEnabled(false);
+  holding_ = true;
+  schedule_->RequestRefresh();
+}
+
+void QtSerialPort::ReleaseReads() {
+  if (!holding_) return;
+  holding_ = false;
+  if (read_notifier_) read_notifier_->setEnabled(true);
+}
+
+// Takes what waited in the line while reads were held. Once a refresh finds nothing, the
+// line is quiet: its next byte wakes the program again.
+bool QtSerialPort::TakeBeforeRefresh() {
+  if (!holding_) return false;
+  const std::uint64_t reads = reads_;
+  // A zero timeout: it polls the line once and reads what is there, it never waits.
+  port_.waitForReadyRead(0);
+  if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
+  if (reads_ == reads) ReleaseReads();
+  return holding_;
 }
 
 void QtSerialPort::OnPortError(QSerialPort::SerialPortError error) {

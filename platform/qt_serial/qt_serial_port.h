@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/interfaces/refresh_schedule.h"
 #include "platform/interfaces/serial_port.h"
 #include "platform/qt_serial/com_port_map.h"
 #include "platform/qt_serial/line_settings.h"
@@ -39,6 +42,11 @@ class QtSerialPort final : public QObject, public SerialPort {
   // line is handed over.
   void SetOnOpened(std::function<void()> opened);
 
+  // Bytes that come while the window has a refresh due wait in the line and are taken at the
+  // start of that refresh, one read for all of them; the bytes of a fast stream are read as
+  // they come. Every byte still raises its own OnComm, in order.
+  void PaceReadsBy(RefreshSchedule& schedule);
+
   // Writing another number while the port is open moves the open port there at once.
   void SetCommPort(std::int16_t port) override;
   std::int16_t CommPort() const override { return comm_port_; }
@@ -67,6 +75,9 @@ class QtSerialPort final : public QObject, public SerialPort {
   void Open();
   void Close();
   void DeliverReceived();
+  void HoldReads();
+  void ReleaseReads();
+  bool TakeBeforeRefresh();
   void OnPortError(QSerialPort::SerialPortError error);
   void FailLine(const std::string& message);
   std::string DescribeLineFailure(const QString& detail) const;
@@ -84,6 +95,12 @@ class QtSerialPort final : public QObject, public SerialPort {
   // Counts openings and closings; a batch of OnComm stops when the port changes under it.
   std::uint64_t line_generation_ = 0;
   std::size_t unannounced_ = 0;
+
+  RefreshSchedule* schedule_ = nullptr;
+  // QSerialPort's own notifier for incoming bytes; off while reads are held for a refresh.
+  QPointer<QSocketNotifier> read_notifier_;
+  bool holding_ = false;
+  std::uint64_t reads_ = 0;
 
   ComPortDevice device_;
   std::int16_t comm_port_ = 1;

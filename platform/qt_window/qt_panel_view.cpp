@@ -105,9 +105,19 @@ std::string QtPanelView::Text(TextBoxName box) const {
   return texts_[TextBoxIndex(box)];
 }
 
+void QtPanelView::RequestRefresh() {
+  refresh_.Request();
+}
+
+void QtPanelView::SetBeforeRefresh(std::function<bool()> take) {
+  before_refresh_ = std::move(take);
+}
+
 void QtPanelView::Refresh() {
+  const bool again = before_refresh_ && before_refresh_();
   FlushTexts();
   controls_.canvas->RepaintChanged();
+  if (again) refresh_.Request();
 }
 
 void QtPanelView::FlushTexts() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/interfaces/form_events.h"
 #include "platform/interfaces/panel_view.h"
+#include "platform/interfaces/refresh_schedule.h"
 #include "platform/interfaces/user_notice.h"
 #include "platform/interfaces/window_design.h"
 #include "platform/qt_window/form_controls.h"
@@ -21,7 +23,7 @@ class QWidget;
 // text boxes and the canvas show it at the next refresh, at most one per screen refresh, so a
 // fast stream of frames costs a repaint per refresh rather than one per write. Text reads
 // the text last written at once.
-class QtPanelView final : public PanelView, public UserNotice {
+class QtPanelView final : public PanelView, public UserNotice, public RefreshSchedule {
  public:
   // Creates the window and every control as designed (all shapes as their design has them).
   explicit QtPanelView(const WindowDesign& design);
@@ -54,6 +56,9 @@ class QtPanelView final : public PanelView, public UserNotice {
   void ShowPortNotice(std::int16_t port, std::string_view message) override;
   void WithdrawPortNotice(std::int16_t port) override;
 
+  void RequestRefresh() override;
+  void SetBeforeRefresh(std::function<bool()> take) override;
+
  private:
   void FollowTyping();
   void Refresh();
@@ -65,6 +70,7 @@ class QtPanelView final : public PanelView, public UserNotice {
   std::array<std::string, kTextBoxCount> texts_;
   // Boxes whose widget has yet to show texts_; written out at the next refresh.
   std::array<bool, kTextBoxCount> stale_{};
+  std::function<bool()> before_refresh_;
   RefreshThrottle refresh_{[this] { Refresh(); }};
   bool ended_ = false;
 };

@@ -182,6 +182,30 @@ TEST(Form1Text, TextReadsWhatTheUserTyped) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return text2->text() == "COM 3"; }));
 }
 
+// What a source of bytes hands on at the start of a refresh is shown by that same refresh, and
+// it gets the next refresh for as long as it asks, then no more.
+TEST(Form1Refresh, WhatTheStartOfARefreshWritesShowsInThatRefresh) {
+  ShownForm1 shown;
+  auto* text3 = shown.Find<QLineEdit>("Text3");
+  ASSERT_NE(text3, nullptr);
+  QSignalSpy shown_texts(text3, &QLineEdit::textChanged);
+  int starts = 0;
+  std::vector<QString> shown_at_start;
+  shown.view.SetBeforeRefresh([&] {
+    shown_at_start.push_back(text3->text());
+    ++starts;
+    if (starts <= 3) shown.view.SetText(TextBoxName::Text3, std::to_string(starts));
+    return starts < 5;
+  });
+  shown.view.RequestRefresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return starts == 5; }));
+  // Each write is on the box by the start of the next refresh: shown by its own.
+  EXPECT_EQ(shown_at_start, (std::vector<QString>{"000", "1", "2", "3", "3"}));
+  EXPECT_EQ(shown_texts.count(), 3);
+  PassSomeRefreshes();
+  EXPECT_EQ(starts, 5) << "no refresh once nothing asks for one";
+}
+
 TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   ShownForm1 shown;
   QWidget* canvas = shown.Find<QWidget>("Canvas");
