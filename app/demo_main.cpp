@@ -1,14 +1,24 @@
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
+#include "app/log_session.h"
 #include "app/panel_app.h"
+#include "app/panel_options.h"
 #include "tools/board_sim/simulated_board.h"
 
 namespace {
+
+constexpr const char* kProgram = "servo-panel-demo";
+constexpr int kExitUsage = 2;
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -16,12 +26,31 @@ bool HasDisplay() {
          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-// Without a display: sweep SERVO the way arrow clicks would, then save a picture of the window.
-void SweepThenScreenshot(PanelApp& panel) {
+// Where nobody shows the window, it is swept and photographed rather than left running unseen.
+bool Unseen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
+
+// A picture path of the user's own: in the private runtime folder, or a fresh temporary file.
+std::optional<QString> OwnScreenshotPath() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
+    return QDir(runtime).filePath("servo-panel-demo.png");
+  }
+  QTemporaryFile file(QDir::temp().filePath("servo-panel-demo-XXXXXX.png"));
+  file.setAutoRemove(false);
+  if (!file.open()) return std::nullopt;
+  return file.fileName();
+}
+
+// Sweeps SERVO the way arrow clicks would, then saves a picture of the window and ends the
+// program: with 0 when the picture was saved, 1 when not.
+void SweepThenScreenshot(PanelApp& panel, QString path) {
   auto* servo = panel.View().Window().findChild<QScrollBar*>();
   auto* timer = new QTimer(&panel.View().Window());
   auto step = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [&panel, servo, timer, step] {
+  QObject::connect(timer, &QTimer::timeout, [&panel, servo, timer, step, path] {
     const int n = (*step)++;
     if (n < 50) {
       servo->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -31,8 +60,11 @@ void SweepThenScreenshot(PanelApp& panel) {
       // Let the last frames arrive and show.
     } else {
       timer->stop();
-      const QString path = QDir::temp().filePath("servo-panel-demo.png");
-      panel.View().Window().grab().save(path);
+      if (!panel.View().Window().grab().save(path, "PNG")) {
+        std::fprintf(stderr, "%s: cannot save the screenshot to %s\n", kProgram, qPrintable(path));
+        QCoreApplication::exit(EXIT_FAILURE);
+        return;
+      }
       std::printf("screenshot: %s\n", qPrintable(path));
       QCoreApplication::exit(0);
     }
@@ -44,10 +76,35 @@ void SweepThenScreenshot(PanelApp& panel) {
 
 // The panel with COM 2 wired to a simulated board on a pseudo-terminal.
 int main(int argc, char** argv) {
-  const bool headless = !HasDisplay();
-  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ParsedPanelOptions parsed = ParsePanelOptions(PanelProgram::kDemo, argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n%s", kProgram, parsed.error.c_str(),
+                 PanelUsage(PanelProgram::kDemo, kProgram).c_str());
+    return kExitUsage;
+  }
+  PanelOptions& options = parsed.options;
+  if (options.help) {
+    std::fputs(PanelUsage(PanelProgram::kDemo, kProgram).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s (servo-panel) %s\n", kProgram, SERVO_PANEL_VERSION);
+    return 0;
+  }
+  std::unique_ptr<FrameLogFile> log;
+  if (options.log) {
+    FrameLogFile::Opened opened = FrameLogFile::Open(*options.log);
+    if (!opened.log) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, opened.error.c_str());
+      return kExitUsage;
+    }
+    log = std::move(opened.log);
+  }
+
+  if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
   PrepareToolkit();
-  QApplication app(argc, argv);
+  QApplication app(qt_argc, options.qt_arguments.data());
 
   SimulatedBoard board;
   board.SetOnServoByte([](std::uint8_t b) { std::fprintf(stderr, "board: servo %u\n", b); });
@@ -61,11 +118,21 @@ int main(int argc, char** argv) {
     if (port == 2) return ComPortDevice{board.DevicePath(), "the simulated board"};
     return system_ports(port);
   });
+  std::optional<LogSession> logging;
+  if (log) logging.emplace(kProgram, std::move(log), panel);
   if (!panel.Start()) {
-    std::fprintf(stderr, "servo-panel-demo: cannot start: %s\n",
-                 panel.Form().LoadFailure().c_str());
+    std::fprintf(stderr, "%s: cannot start: %s\n", kProgram, panel.Form().LoadFailure().c_str());
     return EXIT_FAILURE;
   }
-  if (headless) SweepThenScreenshot(panel);
+  if (options.screenshot || Unseen()) {
+    const std::optional<QString> path =
+        options.screenshot ? QString::fromLocal8Bit(*options.screenshot) : OwnScreenshotPath();
+    if (!path) {
+      std::fprintf(stderr, "%s: cannot make a file for the screenshot in %s\n", kProgram,
+                   qPrintable(QDir::tempPath()));
+      return EXIT_FAILURE;
+    }
+    SweepThenScreenshot(panel, *path);
+  }
   return app.exec();
 }

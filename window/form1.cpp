@@ -1,6 +1,8 @@
 #include "window/form1.h"
 
+#include <charconv>
 #include <exception>
+#include <string_view>
 
 #include "panel/control_roles.h"
 #include "panel/port_selector.h"
@@ -10,6 +12,31 @@
 #include "platform/interfaces/serial_port.h"
 #include "platform/interfaces/user_notice.h"
 #include "window/startup.h"
+
+namespace {
+
+// The slot that completes a frame, and where the shown readings are once it is joined.
+constexpr std::int16_t kLastSlot = 3;
+constexpr std::size_t kSonarSlot = 0;
+constexpr std::size_t kInfraredSlot = 2;
+constexpr std::size_t kPulseSlot = 3;
+
+// The number a slot's decimal text spells; the slots of a shown frame hold nothing else.
+template <typename Number>
+Number SlotNumber(std::string_view text) {
+  Number n{};
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+
+ShownFrame ShownFrameOf(const FormContext& form) {
+  const FrameSlotTexts& slots = form.state.FrameSlots;
+  return {SlotNumber<std::uint16_t>(slots[kSonarSlot]),
+          SlotNumber<std::uint8_t>(slots[kInfraredSlot]),
+          SlotNumber<std::uint8_t>(slots[kPulseSlot]), form.view.Value(kServoScrollBar)};
+}
+
+}  // namespace
 
 Form1::Form1(PanelView& view, SerialPort& MSComm1, UserNotice& notice)
     : form_{view, MSComm1}, notice_(notice) {
@@ -67,7 +94,17 @@ void Form1::Change(ScrollBarName bar) {
 }
 
 void Form1::OnComm() {
-  Run([this] { ReceiveTelemetryByte(form_); });
+  Run([this] {
+    const bool completes_frame = form_.state.FramePosition == kLastSlot;
+    ReceiveTelemetryByte(form_);
+    if (on_frame_shown_ && completes_frame && form_.state.FramePosition == 0) {
+      on_frame_shown_(ShownFrameOf(form_));
+    }
+  });
+}
+
+void Form1::SetOnFrameShown(std::function<void(const ShownFrame&)> on_frame_shown) {
+  on_frame_shown_ = std::move(on_frame_shown);
 }
 
 void Form1::PortOpened() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "panel/form_context.h"
+#include "panel/shown_frame.h"
 #include "platform/interfaces/form_events.h"
 
 class PanelView;
@@ -30,6 +32,10 @@ class Form1 final : public FormEvents {
   // The open line failed outside any handler (a hang-up); the port is closed by then.
   void LineFailed(const std::string& message);
 
+  // Told after each OnComm that completed and showed a frame, with what it showed; a frame whose
+  // handler failed part way is not told. For a log beside the window: the handlers are unchanged.
+  void SetOnFrameShown(std::function<void(const ShownFrame&)> on_frame_shown);
+
   // False once the program has been ended; no handler runs after that.
   bool Running() const { return running_; }
   // Why Load could not finish, if it could not; the program then ends without showing the window.
@@ -44,6 +50,7 @@ class Form1 final : public FormEvents {
 
   FormContext form_;
   UserNotice& notice_;
+  std::function<void(const ShownFrame&)> on_frame_shown_;
   bool running_ = true;
   std::string load_failure_;
 };

@@ -1,0 +1,36 @@
+#include "app/log_session.h"
+
+#include <QMetaObject>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+
+#include "app/panel_app.h"
+
+LogSession::LogSession(std::string program, std::unique_ptr<FrameLogFile> log, PanelApp& panel)
+    : program_(std::move(program)), log_(std::move(log)) {
+  FrameLogFile& file = *log_;
+  // Reports come on the log's thread; the notice belongs to the window's.
+  QWidget* window = &panel.View().Window();
+  QtPanelView* view = &panel.View();
+  file.SetOnReport([window, view](const std::string& message) {
+    QMetaObject::invokeMethod(
+        window, [view, message] { view->ShowNotice(message); }, Qt::QueuedConnection);
+  });
+  panel.Form().SetOnFrameShown([&file](const ShownFrame& frame) {
+    file.Add({std::chrono::system_clock::now(), frame});
+  });
+}
+
+LogSession::~LogSession() {
+  const FrameLogFile::Summary summary = log_->Close();
+  if (!summary.failure.empty())
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), summary.failure.c_str());
+  if (summary.dropped > 0) {
+    std::fprintf(stderr, "%s: the log %s left out %llu of %llu frames: the disk did not keep up\n",
+                 program_.c_str(),
+                 log_->Path() == "-" ? "on standard output" : log_->Path().c_str(),
+                 static_cast<unsigned long long>(summary.dropped),
+                 static_cast<unsigned long long>(summary.dropped + summary.written));
+  }
+}

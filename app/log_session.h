@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "recording/frame_log_file.h"
+
+class PanelApp;
+
+// The log of a running panel: every frame the window shows goes to it, and its reports (a write
+// that failed, frames left out) show as the window's notice. Ending the session flushes and closes
+// the log and says on stderr what went wrong, if anything did; it must end before the panel does.
+class LogSession {
+ public:
+  LogSession(std::string program, std::unique_ptr<FrameLogFile> log, PanelApp& panel);
+  ~LogSession();
+  LogSession(const LogSession&) = delete;
+  LogSession& operator=(const LogSession&) = delete;
+
+ private:
+  std::string program_;
+  std::unique_ptr<FrameLogFile> log_;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "panel/shown_frame.h"
+#include "recording/log_row_format.h"
+
+// The log of shown frames, one CSV row each, written on a thread of its own so that the thread
+// that shows the frames never waits on the disk: Add() only queues. When the disk falls behind
+// by more than kQueueLimit frames, later frames are left out of the log (never out of the
+// window) and counted. What reaches the file is flushed at least once a second and on Close().
+// A write that fails stops the log for good; the panel goes on without it.
+class FrameLogFile {
+ public:
+  // About a second of frames at 1 MB/s of telemetry.
+  static constexpr std::size_t kQueueLimit = 1 << 18;
+  static constexpr std::chrono::milliseconds kWritePeriod{50};
+  static constexpr std::chrono::milliseconds kFlushPeriod{1000};
+  // How often the count of left-out frames is told again while it keeps growing.
+  static constexpr std::chrono::seconds kDropReportPeriod{2};
+
+  // Told on the log's thread: why the log stopped, or that frames are being left out.
+  using Report = std::function<void(const std::string& message)>;
+
+  struct Opened {
+    std::unique_ptr<FrameLogFile> log;  // null when the file could not be opened
+    std::string error;
+  };
+  // Appends to `path` ("-": standard output), with the header line first when the file is new
+  // or empty. Fails when the file cannot be created or written.
+  static Opened Open(const std::string& path);
+
+  ~FrameLogFile();
+  FrameLogFile(const FrameLogFile&) = delete;
+  FrameLogFile& operator=(const FrameLogFile&) = delete;
+
+  // Set before the first Add().
+  void SetOnReport(Report report);
+
+  // Queues one frame; cheap, and never waits for the disk.
+  void Add(const TimedFrame& frame);
+
+  struct Summary {
+    std::uint64_t written = 0;
+    std::uint64_t dropped = 0;
+    std::string failure;  // empty unless a write failed
+  };
+  // Writes what is queued, flushes and closes; later Add() calls are ignored.
+  Summary Close();
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  FrameLogFile(std::string path, std::FILE* file, bool owns_file, bool syncs);
+  void Run();
+  bool WriteOut(const std::string& text);
+  void Flush();
+  void Fail(int error);
+  void ReportDrops(std::chrono::steady_clock::time_point now, bool force);
+
+  const std::string path_;
+  std::FILE* file_;
+  const bool owns_file_;
+  const bool syncs_;  // a regular file: flushing also asks the disk to keep what it was given
+  Report report_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<TimedFrame> queue_;
+  bool stopping_ = false;
+  std::atomic<bool> failed_ = false;
+  std::uint64_t dropped_ = 0;  // guarded by mutex_
+
+  // The log's thread alone uses these.
+  LogRowFormat format_;
+  std::string text_;
+  std::uint64_t written_ = 0;
+  std::uint64_t dropped_reported_ = 0;
+  std::chrono::steady_clock::time_point last_drop_report_{};
+  std::string failure_;
+
+  std::thread thread_;
+};
