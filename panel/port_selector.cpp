@@ -1,6 +1,7 @@
 #include "panel/port_selector.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "panel/control_roles.h"
@@ -30,6 +31,13 @@ const PortChoice* ChoiceFor(std::int16_t port_index) {
   return nullptr;
 }
 
+// What the port box says for the port that CommPort holds.
+std::string PortText(std::int16_t comm_port) {
+  for (const PortChoice& choice : kPortCycle)
+    if (choice.comm_port == comm_port) return std::string(choice.text);
+  return "COM " + std::to_string(comm_port);
+}
+
 }  // namespace
 
 void SelectNextPort(FormContext& form) {
@@ -37,7 +45,15 @@ void SelectNextPort(FormContext& form) {
   PortIndex = AddOne(PortIndex);
   const PortChoice* choice = ChoiceFor(PortIndex);
   if (choice == nullptr) return;
-  form.MSComm1.SetCommPort(choice->comm_port);
-  form.view.SetText(kPortBox, choice->text);
+  // The cycle goes on whatever the port does with the new number.
   if (choice->restarts_cycle) PortIndex = 0;
+  try {
+    form.MSComm1.SetCommPort(choice->comm_port);
+  } catch (...) {
+    // A move of an open port that failed leaves it closed: the box still names the port that
+    // the next servo move tries.
+    form.view.SetText(kPortBox, PortText(form.MSComm1.CommPort()));
+    throw;
+  }
+  form.view.SetText(kPortBox, choice->text);
 }

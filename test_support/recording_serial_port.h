@@ -9,7 +9,8 @@
 #include "test_support/call_log.h"
 
 // A SerialPort that keeps its properties, logs every call, hands out queued input one
-// character per Input read and can be told to refuse opening.
+// character per Input read and can be told to refuse opening (which also fails a move of the
+// open port to another number, leaving it closed).
 class RecordingSerialPort : public SerialPort {
  public:
   explicit RecordingSerialPort(CallLog& log) : log_(log) {}
@@ -17,6 +18,11 @@ class RecordingSerialPort : public SerialPort {
   void SetCommPort(std::int16_t port) override {
     log_.push_back("CommPort " + std::to_string(port));
     comm_port = port;
+    // An open port moves to the new number at once, as the real one does.
+    if (open && open_failure) {
+      open = false;
+      throw SerialPortError(port, *open_failure);
+    }
   }
   std::int16_t CommPort() const override { return comm_port; }
   void SetSettings(std::string_view s) override {

@@ -64,3 +64,21 @@ TEST(PortThroughForm1, AHandEditedText2DoesNotChangeThePortThatTheFirstMoveOpens
   EXPECT_EQ(MSComm1.comm_port, 3);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Text? Text2"), 0);
 }
+
+TEST_F(PortFixture, AFailedMoveOfTheOpenPortStillCompletesTheCycleAndShowsThePortChosen) {
+  const struct {
+    std::int16_t comm_port;
+    const char* text;
+    std::int16_t port_index;
+  } clicks[] = {{3, "COM 3", 3}, {4, "COM 4", 0}, {1, "COM 1", 1}, {2, "COM 2", 2}};
+  for (const auto& c : clicks) {
+    MSComm1.open = true;
+    MSComm1.open_failure = std::string(c.text) + ": no such device.";
+    log.clear();
+    EXPECT_THROW(SelectNextPort(form), SerialPortError);
+    EXPECT_EQ(log, (CallLog{"CommPort " + std::to_string(c.comm_port),
+                            std::string("Text Text2 ") + c.text}));
+    EXPECT_EQ(PortIndex, c.port_index);
+    EXPECT_FALSE(MSComm1.open);
+  }
+}
