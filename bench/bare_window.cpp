@@ -1,9 +1,9 @@
-// The reference for start-up time and memory: a bare Qt Widgets window, one label the size
-// of the panel's window (width and height on the command line), under the same commands as
-// the panel's probe ("usage").
+// The reference for start-up time and memory: a bare Qt Widgets window, an empty QWidget the
+// size of the panel's window (width and height on the command line), under the same commands
+// as the panel's probe ("usage").
 
 #include <QApplication>
-#include <QLabel>
+#include <QWidget>
 #include <string>
 
 #include "bench/probe_commands.h"
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   ProbeCommands commands;
   commands.On("usage", [] { ProbeCommands::ReplyUsage(); });
 
-  QLabel window("A bare window");
+  QWidget window;
   window.resize(std::stoi(argv[1]), std::stoi(argv[2]));
   window.show();
   return app.exec();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,9 +33,33 @@ bool Reaped(pid_t pid, int ms) {
   return false;
 }
 
+// Runs the calling thread on `core` alone until the end of the scope, so that a child started
+// meanwhile inherits that and every thread it starts does too.
+class PinnedToCore {
+ public:
+  explicit PinnedToCore(int core) : pinned_(core >= 0) {
+    if (!pinned_) return;
+    ::sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(static_cast<std::size_t>(core), &one);
+    if (::sched_setaffinity(0, sizeof one, &one) != 0) Fail("sched_setaffinity");
+  }
+  ~PinnedToCore() {
+    if (pinned_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  PinnedToCore(const PinnedToCore&) = delete;
+  PinnedToCore& operator=(const PinnedToCore&) = delete;
+
+ private:
+  bool pinned_;
+  cpu_set_t saved_{};
+};
+
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           int core)
     : program_(program) {
   int in[2];
   int out[2];
@@ -46,9 +71,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  started_ns_ = MonotonicNs();
-  const int spawned =
-      ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = 0;
+  {
+    const PinnedToCore pinned(core);
+    started_ns_ = MonotonicNs();
+    spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  }
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);

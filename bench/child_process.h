@@ -12,7 +12,9 @@
 // the harness sends it one-line commands and reads its one-line replies.
 class ChildProcess {
  public:
-  ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+  // With a core given, the child and all its threads run on that core only.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               int core = -1);
   // Asks the child to quit, and kills it if it does not.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -20,6 +22,7 @@ class ChildProcess {
 
   // Monotonic time just before the child was started.
   std::int64_t StartedNs() const { return started_ns_; }
+  pid_t Pid() const { return pid_; }
 
   void Send(std::string_view line);
   // The next line whose first word is `word` (any line for an empty word); other lines are

@@ -22,3 +22,16 @@ std::vector<std::int64_t> SendNumberedFramesAtLineRate(BenchPty& line, std::uint
   }
   return written;
 }
+
+std::vector<std::int64_t> SendNumberedFramesWholeAtLineRate(BenchPty& line, std::uint32_t frames) {
+  constexpr double kFrameNs = 4 * 1e9 / kLineBytesPerSecond;
+  std::vector<std::int64_t> written;
+  written.reserve(frames);
+  const std::int64_t start = MonotonicNs();
+  for (std::uint32_t k = 1; k <= frames; ++k) {
+    SleepUntilNs(start + static_cast<std::int64_t>(kFrameNs * static_cast<double>(k - 1)));
+    line.WriteAll(NumberedFrame(k));
+    written.push_back(MonotonicNs());
+  }
+  return written;
+}

@@ -9,6 +9,7 @@
 
 const char* const kPanelProbe = PANEL_PROBE_PATH;
 const char* const kBareWindow = BARE_WINDOW_PATH;
+const char* const kBareSerialReader = BARE_SERIAL_READER_PATH;
 
 FirstPaint AwaitFirstPaint(ChildProcess& probe) {
   const auto fields = Fields(probe.Expect("first-paint"));

@@ -28,3 +28,4 @@ ProbeUsage AskUsage(ChildProcess& probe);
 // Paths of the probe programs, built beside the harnesses.
 extern const char* const kPanelProbe;
 extern const char* const kBareWindow;
+extern const char* const kBareSerialReader;

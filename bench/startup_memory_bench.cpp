@@ -15,6 +15,7 @@
 #include "bench/figures.h"
 #include "bench/line_rate.h"
 #include "bench/probe_client.h"
+#include "bench/xvfb_display.h"
 
 namespace {
 
@@ -26,9 +27,12 @@ std::vector<std::string> SizeArguments(const FirstPaint& paint) {
 
 int main(int argc, char** argv) try {
   const bool quick = HasFlag(argc, argv, "--quick");
-  const int starts = quick ? 2 : 9;
+  const int starts = quick ? 2 : 15;
   const std::uint32_t frames = quick ? 240 : 2400;  // 1 s or 10 s at the line rate
 
+  // Under an X server where there is one: the expose and the first map are part of a start.
+  const XvfbDisplay display;
+  std::fprintf(stderr, "startup_memory_bench: %s\n", display.Describe().c_str());
   BenchPty line;
   std::vector<double> panel_ms;
   std::vector<double> bare_ms;
@@ -55,7 +59,7 @@ int main(int argc, char** argv) try {
   const double bare_start = Percentile(bare_ms, 50);
   PrintFigure("startup.panel", panel_start, "ms", "median of " + std::to_string(starts));
   PrintFigure("startup.bare", bare_start, "ms", "median of " + std::to_string(starts));
-  PrintFigure("startup.ratio", panel_start / bare_start, "x", "< 1.5 (panel over bare)");
+  PrintFigure("startup.ratio", panel_start / bare_start, "x", "<= 1.25 (panel over bare)");
   PrintFigure("memory.panel", Mebibytes(panel_usage.resident_bytes), "MiB");
   PrintFigure("memory.bare", Mebibytes(bare_usage.resident_bytes), "MiB");
   PrintFigure("memory.ratio",

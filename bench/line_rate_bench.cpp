@@ -1,0 +1,150 @@
+// The line rate as a board sends it: numbered frames written whole, one every 4.17 ms, for
+// 10 s, under Xvfb (bench/xvfb_display.h), each program pinned to a core of its own. First a
+// bare QSerialPort reader of the same pseudo-terminal (the reference), then the panel. For each:
+// CPU time and voluntary and involuntary context switches per thread over the traffic; for the
+// panel also paints a second, and the latency of each frame from its write until the view holds
+// it and until the sonar box has finished a paint that shows it.
+
+#include <sched.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/bench_clock.h"
+#include "bench/bench_pty.h"
+#include "bench/child_process.h"
+#include "bench/figures.h"
+#include "bench/line_rate.h"
+#include "bench/probe_client.h"
+#include "bench/thread_usage.h"
+#include "bench/xvfb_display.h"
+
+namespace {
+
+struct Cores {
+  int harness = -1;
+  int program = -1;
+};
+
+// The program under measurement gets the last core this process may use, the harness (which
+// plays the board) the one before; on one core they share it.
+Cores ChooseCores() {
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return {};
+  std::vector<int> cores;
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(static_cast<std::size_t>(core), &allowed)) cores.push_back(core);
+  if (cores.empty()) return {};
+  const int program = cores.back();
+  const int harness = cores.size() > 1 ? cores[cores.size() - 2] : program;
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  CPU_SET(static_cast<std::size_t>(harness), &mine);
+  ::sched_setaffinity(0, sizeof mine, &mine);
+  return {harness, program};
+}
+
+// Per thread, by kind: the GUI thread (the process's own name), the X event thread, the rest.
+void PrintThreads(const std::string& who, const std::vector<ThreadUsage>& threads,
+                  const std::string& main_name, double seconds) {
+  ThreadUsage gui;
+  ThreadUsage x_events;
+  ThreadUsage others;
+  for (const ThreadUsage& thread : threads) {
+    ThreadUsage& into = thread.name == main_name          ? gui
+                        : thread.name == "QXcbEventQueue" ? x_events
+                                                          : others;
+    into.cpu_ns += thread.cpu_ns;
+    into.voluntary_switches += thread.voluntary_switches;
+    into.involuntary_switches += thread.involuntary_switches;
+  }
+  const ThreadUsage all = Total(threads);
+  const double per10s = 10 / seconds;
+  PrintFigure(who + ".cpu", Milliseconds(all.cpu_ns) * per10s, "ms/10s",
+              who == "line" ? "<= 100 (1 % of a core)" : "");
+  PrintFigure(who + ".cpu_share", Milliseconds(all.cpu_ns) / seconds / 10, "%");
+  PrintFigure(who + ".switches",
+              static_cast<double>(all.voluntary_switches + all.involuntary_switches) * per10s,
+              "/10s", who == "line" ? "<= 1000" : "");
+  const auto print = [&](const std::string& kind, const ThreadUsage& usage) {
+    PrintFigure(who + "." + kind + "_voluntary",
+                static_cast<double>(usage.voluntary_switches) * per10s, "/10s");
+    PrintFigure(who + "." + kind + "_involuntary",
+                static_cast<double>(usage.involuntary_switches) * per10s, "/10s");
+  };
+  print("gui", gui);
+  if (main_name == "panel_probe") print("x_thread", x_events);
+  print("other_threads", others);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  const std::uint32_t frames = HasFlag(argc, argv, "--quick") ? 240 : 2400;  // 1 s or 10 s
+  const double seconds = frames * 4 / kLineBytesPerSecond;
+  const Cores cores = ChooseCores();
+  const XvfbDisplay display;
+  std::fprintf(stderr, "line_rate_bench: %s, board on core %d, program on core %d\n",
+               display.Describe().c_str(), cores.harness, cores.program);
+  BenchPty line;
+
+  {
+    ChildProcess reader(kBareSerialReader, {line.SlavePath()}, cores.program);
+    if (reader.Expect("") != "ready")
+      throw std::runtime_error("the reference could not open the line");
+    const auto before = ThreadsOf(reader.Pid());
+    SendNumberedFramesWholeAtLineRate(line, frames);
+    const auto after = ThreadsOf(reader.Pid());
+    SleepUntilNs(MonotonicNs() + 100'000'000);
+    reader.Send("count");
+    const auto count = std::stoll(Fields(reader.Expect("count")).at(1));
+    if (count != frames * 4) throw std::runtime_error("the reference lost bytes");
+    PrintThreads("line_reference", UsedBetween(before, after), "bare_serial_rea", seconds);
+  }
+
+  ChildProcess panel(kPanelProbe, {line.SlavePath()}, cores.program);
+  AwaitFirstPaint(panel);
+  OpenPanelLine(panel, line);
+  panel.Send("watch");
+  panel.Expect("watching");
+  SleepUntilNs(MonotonicNs() + 200'000'000);  // whatever the opening set going has ended
+
+  const auto before = ThreadsOf(panel.Pid());
+  const std::vector<std::int64_t> written = SendNumberedFramesWholeAtLineRate(line, frames);
+  const auto after = ThreadsOf(panel.Pid());
+  SleepUntilNs(MonotonicNs() + 200'000'000);
+  panel.Send("report");
+
+  std::vector<double> held_ms;
+  std::vector<double> painted_ms;
+  int paints = 0;
+  for (std::string reply; (reply = panel.Expect("")) != "end";) {
+    const auto fields = Fields(reply);
+    if (fields.at(0) == "paints") {
+      paints = std::stoi(fields.at(1));
+      continue;
+    }
+    const auto k = std::stoul(fields.at(1));
+    if (k < 1 || k > frames) throw std::runtime_error("a frame that was never sent: " + reply);
+    const double ms = Milliseconds(std::stoll(fields.at(2)) - written[k - 1]);
+    (fields.at(0) == "held" ? held_ms : painted_ms).push_back(ms);
+  }
+
+  PrintThreads("line", UsedBetween(before, after), "panel_probe", seconds);
+  PrintFigure("line.paints", paints / seconds, "/s", "<= 60");
+  PrintFigure("line.held_p99", Percentile(held_ms, 99), "ms", "one refresh at most");
+  PrintFigure("line.painted_p50", Percentile(painted_ms, 50), "ms");
+  PrintFigure("line.painted_p99", Percentile(painted_ms, 99), "ms", "<= 16.7");
+  if (held_ms.size() != frames || painted_ms.size() != frames) {
+    std::fprintf(stderr, "line_rate_bench: %zu of %u frames held, %zu painted\n", held_ms.size(),
+                 frames, painted_ms.size());
+    return 1;
+  }
+  return 0;
+} catch (const std::exception& failure) {
+  std::fprintf(stderr, "line_rate_bench: %s\n", failure.what());
+  return 1;
+}
