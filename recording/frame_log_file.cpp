@@ -77,6 +77,7 @@ FrameLogFile::Opened FrameLogFile::Open(const std::string& path) {
 FrameLogFile::FrameLogFile(std::string path, std::FILE* file, bool owns_file, bool syncs)
     : path_(std::move(path)), file_(file), owns_file_(owns_file), syncs_(syncs) {
   thread_ = std::thread([this] { Run(); });
+  if (syncs_) syncer_ = std::thread([this] { SyncEverySecond(); });
 }
 
 FrameLogFile::~FrameLogFile() {
@@ -105,13 +106,15 @@ FrameLogFile::Summary FrameLogFile::Close() {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    wake_.notify_one();
+    wake_.notify_all();
     thread_.join();
+    if (syncer_.joinable()) syncer_.join();
     {
       std::lock_guard lock(mutex_);
       report_ = nullptr;  // whoever listened may be gone once Close() returns
     }
-    if (owns_file_ && std::fclose(file_) != 0 && failure_.empty()) Fail(errno);
+    if (!failed_) Sync();
+    if (owns_file_ && std::fclose(file_) != 0) Fail(errno);
     file_ = nullptr;
   }
   std::lock_guard lock(mutex_);
@@ -125,7 +128,6 @@ void FrameLogFile::Run() {
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, nullptr);
 #endif
-  Clock::time_point last_flush = Clock::now();
   std::vector<TimedFrame> batch;
   for (;;) {
     bool stop = false;
@@ -139,27 +141,41 @@ void FrameLogFile::Run() {
       text_.clear();
       for (const TimedFrame& frame : batch) format_.Append(frame, text_);
       if (WriteOut(text_)) written_ += batch.size();
-      const Clock::time_point now = Clock::now();
-      if (!failed_ && (stop || now - last_flush >= kFlushPeriod)) {
-        Flush();
-        last_flush = now;
-      }
-      ReportDrops(now, stop);
+      ReportDrops(Clock::now(), stop);
     }
     batch.clear();
     if (stop) return;
   }
 }
 
+void FrameLogFile::SyncEverySecond() {
+#ifndef _WIN32
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, nullptr);
+#endif
+  std::unique_lock lock(mutex_);
+  while (!wake_.wait_for(lock, kFlushPeriod, [this] { return stopping_; })) {
+    if (failed_ || !unsynced_) continue;
+    lock.unlock();
+    Sync();
+    lock.lock();
+  }
+}
+
 bool FrameLogFile::WriteOut(const std::string& text) {
   if (text.empty()) return true;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) == text.size()) return true;
+  if (std::fwrite(text.data(), 1, text.size(), file_) == text.size()) {
+    unsynced_ = true;
+    return true;
+  }
   Fail(errno != 0 ? errno : EIO);
   return false;
 }
 
-void FrameLogFile::Flush() {
+void FrameLogFile::Sync() {
+  unsynced_ = false;
   if (std::fflush(file_) != 0) return Fail(errno);
 #ifndef _WIN32
   if (syncs_ && fdatasync(fileno(file_)) != 0) Fail(errno);
@@ -167,15 +183,16 @@ void FrameLogFile::Flush() {
 }
 
 void FrameLogFile::Fail(int error) {
-  failed_ = true;
-  failure_ = "Logging to " + Named(path_) + " stopped: " + ErrorText(error) +
-             ". The panel goes on without it.";
+  if (failed_.exchange(true)) return;  // reported once: the log has stopped
+  const std::string message = "Logging to " + Named(path_) + " stopped: " + ErrorText(error) +
+                              ". The panel goes on without it.";
   Report report;
   {
     std::lock_guard lock(mutex_);
+    failure_ = message;
     report = report_;
   }
-  if (report) report(failure_);
+  if (report) report(message);
 }
 
 void FrameLogFile::ReportDrops(Clock::time_point now, bool force) {

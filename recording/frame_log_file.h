@@ -18,7 +18,9 @@
 // The log of shown frames, one CSV row each, written on a thread of its own so that the thread
 // that shows the frames never waits on the disk: Add() only queues. When the disk falls behind
 // by more than kQueueLimit frames, later frames are left out of the log (never out of the
-// window) and counted. What reaches the file is flushed at least once a second and on Close().
+// window) and counted. Rows reach the file every kWritePeriod; a regular file is also synced to
+// its disk once a second, on a thread of its own so that a slow disk holds up no row, and on
+// Close().
 // A write that fails stops the log for good; the panel goes on without it.
 class FrameLogFile {
  public:
@@ -63,8 +65,9 @@ class FrameLogFile {
  private:
   FrameLogFile(std::string path, std::FILE* file, bool owns_file, bool syncs);
   void Run();
+  void SyncEverySecond();
   bool WriteOut(const std::string& text);
-  void Flush();
+  void Sync();
   void Fail(int error);
   void ReportDrops(std::chrono::steady_clock::time_point now, bool force);
 
@@ -79,7 +82,9 @@ class FrameLogFile {
   std::vector<TimedFrame> queue_;
   bool stopping_ = false;
   std::atomic<bool> failed_ = false;
-  std::uint64_t dropped_ = 0;  // guarded by mutex_
+  std::atomic<bool> unsynced_ = false;  // written since the last sync
+  std::uint64_t dropped_ = 0;           // guarded by mutex_
+  std::string failure_;                 // guarded by mutex_
 
   // The log's thread alone uses these.
   LogRowFormat format_;
@@ -87,7 +92,7 @@ class FrameLogFile {
   std::uint64_t written_ = 0;
   std::uint64_t dropped_reported_ = 0;
   std::chrono::steady_clock::time_point last_drop_report_{};
-  std::string failure_;
 
   std::thread thread_;
+  std::thread syncer_;
 };
