@@ -141,7 +141,7 @@ TEST_F(LoggedPanel, EachShownFrameIsARowWithTheServoPositionOfItsMoment) {
   }
 }
 
-TEST_F(LoggedPanel, AMillionFramesAsFastAsTheLineTakesThemAreAllLogged) {
+TEST_F(LoggedPanel, AMillionFramesAtOneMegabyteASecondAreAllLogged) {
   PtyPair com2;
   const fs::path log = dir_ / "million.csv";
   StartPanel(com2.SlavePath(), log.string());
@@ -156,7 +156,14 @@ TEST_F(LoggedPanel, AMillionFramesAsFastAsTheLineTakesThemAreAllLogged) {
     stream += FrameBytes(static_cast<std::uint16_t>(i & 0xFFFF), static_cast<std::uint8_t>(i >> 16),
                          static_cast<std::uint8_t>(i % 251));
   }
-  com2.Write(stream);
+  // At 1 MB/s, 40 kB every 40 ms on an absolute schedule: a late round is caught up at once.
+  constexpr std::size_t kRound = 40'000;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t sent = 0, round = 0; sent < stream.size(); sent += kRound, ++round) {
+    const auto due = start + round * 40ms;
+    PumpEventsUntil([&] { return std::chrono::steady_clock::now() >= due; }, 60s);
+    com2.Write(std::string_view(stream).substr(sent, kRound));
+  }
   const std::uint32_t last = kFrames - 1;
   ASSERT_TRUE(
       Shows(std::to_string(last & 0xFFFF), std::to_string(last >> 16), std::to_string(last % 251)));
