@@ -108,7 +108,7 @@ void ChildProcess::Send(std::string_view line) {
 std::string ChildProcess::Expect(std::string_view word, std::chrono::milliseconds timeout) {
   const std::int64_t deadline = MonotonicNs() + timeout.count() * 1'000'000;
   for (;;) {
-    const std::string line = ReadLine(deadline);
+    std::string line = ReadLine(deadline);
     if (word.empty() || (line.compare(0, word.size(), word) == 0 &&
                          (line.size() == word.size() || line[word.size()] == ' ')))
       return line;

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
-constexpr std::size_t kChunkFrames = 16 * 1024;  // 64 KiB written per call
+constexpr std::size_t kChunkFrames = std::size_t{16} * 1024;  // 64 KiB written per call
 constexpr int kGiveUpMs = 120'000;
 
 struct IngestRun {

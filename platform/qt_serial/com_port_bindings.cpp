@@ -58,7 +58,7 @@ std::string PortName(std::int16_t port) {
 }
 
 fs::path LinkOrRefuse(std::int16_t port) {
-  const fs::path link = ComPortLink(port);
+  fs::path link = ComPortLink(port);
   if (link.empty()) Refuse(port, "neither XDG_CONFIG_HOME nor HOME names a folder for it.");
   std::error_code failure;
   const fs::file_status status = fs::symlink_status(link, failure);

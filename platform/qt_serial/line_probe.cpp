@@ -7,7 +7,8 @@ namespace {
 
 short Poll(const QSerialPort& port, short events) {
   pollfd line{static_cast<int>(port.handle()), events, 0};
-  return ::poll(&line, 1, 0) == 1 ? line.revents : 0;
+  if (::poll(&line, 1, 0) != 1) return 0;
+  return line.revents;
 }
 
 constexpr short kFailed = POLLHUP | POLLERR | POLLNVAL;

@@ -33,15 +33,15 @@ QPointF CentreOf(ShapeName shape) {
 struct EndToEnd : ::testing::Test {
   EndToEnd() {
     EXPECT_TRUE(panel.Start());
-    servo()->setFocus();
+    Servo()->setFocus();
     QCoreApplication::processEvents();
   }
 
-  QScrollBar* servo() { return panel.View().Window().findChild<QScrollBar*>("SERVO"); }
+  QScrollBar* Servo() { return panel.View().Window().findChild<QScrollBar*>("SERVO"); }
   QString BoxText(const char* name) {
     return panel.View().Window().findChild<QLineEdit*>(name)->text();
   }
-  void PressRight() { QTest::keyClick(servo(), Qt::Key_Right); }
+  void PressRight() { QTest::keyClick(Servo(), Qt::Key_Right); }
 
   // The bytes of the first move, so that the board's frames start to count.
   void OpenByFirstMove() {
@@ -61,15 +61,15 @@ struct EndToEnd : ::testing::Test {
 }  // namespace
 
 TEST_F(EndToEnd, KeyboardAndMouseMovesOfServoPutTheirBytesOnTheLine) {
-  const int middle = servo()->height() / 2;
+  const int middle = Servo()->height() / 2;
   PressRight();                                // 51
-  QTest::keyClick(servo(), Qt::Key_Left);      // 50
-  QTest::keyClick(servo(), Qt::Key_PageDown);  // 51: the large step is 1 too
-  QTest::mouseClick(servo(), Qt::LeftButton, {}, QPoint(servo()->width() - 4, middle));  // 52
-  QTest::keyClick(servo(), Qt::Key_Home);                                                // 0
-  QTest::keyClick(servo(), Qt::Key_End);                                                 // 100
-  QTest::keyClick(servo(), Qt::Key_Right);  // stays at 100: no change, no byte
-  QTest::mouseClick(servo(), Qt::LeftButton, {}, QPoint(3, middle));  // 99
+  QTest::keyClick(Servo(), Qt::Key_Left);      // 50
+  QTest::keyClick(Servo(), Qt::Key_PageDown);  // 51: the large step is 1 too
+  QTest::mouseClick(Servo(), Qt::LeftButton, {}, QPoint(Servo()->width() - 4, middle));  // 52
+  QTest::keyClick(Servo(), Qt::Key_Home);                                                // 0
+  QTest::keyClick(Servo(), Qt::Key_End);                                                 // 100
+  QTest::keyClick(Servo(), Qt::Key_Right);  // stays at 100: no change, no byte
+  QTest::mouseClick(Servo(), Qt::LeftButton, {}, QPoint(3, middle));  // 99
   EXPECT_EQ(com2.Read(7), std::string("\x33\x32\x33\x34\x00\x64\x63", 7));
   EXPECT_EQ(com2.ReadFor(200ms), "") << "one byte per move, no more";
 }
@@ -150,7 +150,7 @@ TEST_F(EndToEnd, QuitEndsTheProgramWithoutAnotherByte) {
 TEST_F(EndToEnd, TenThousandMovesAsFastAsTheyComePutTenThousandBytesOnTheLineInOrder) {
   std::string expected;
   for (int i = 0; i < 10000; ++i) {
-    QTest::keyClick(servo(), i % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
+    QTest::keyClick(Servo(), i % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
     expected += i % 2 == 0 ? '\x33' : '\x32';
   }
   EXPECT_EQ(com2.Read(expected.size(), 20s), expected);

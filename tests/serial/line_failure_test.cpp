@@ -84,7 +84,7 @@ TEST_F(LineFailureOnPty, AWriteAfterTheLineWentAwayFailsInOutputOnceAndClosesThe
 
 TEST_F(LineFailureOnPty, BytesStillQueuedWhenTheLineHangsUpGiveOneReport) {
   // More than a pseudo-terminal holds, so that Qt keeps the rest for its write notifier.
-  MSComm1.SetOutput(std::string(512 * 1024, '\x33'));
+  MSComm1.SetOutput(std::string(std::size_t{512} * 1024, '\x33'));
   board.HangUp();
   ASSERT_TRUE(PumpEventsUntil([&] { return !failures.empty(); }));
   PumpEventsFor(milliseconds(100));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "platform/qt_serial/serial_receive_queue.h"
@@ -9,7 +9,7 @@ namespace {
 
 void Arrive(SerialReceiveQueue& queue, const std::string& bytes) {
   char* room = queue.Reserve(bytes.size());
-  std::memcpy(room, bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), room);
   queue.Commit(bytes.size());
 }
 

@@ -29,7 +29,7 @@ char FloodByte(std::size_t place) {
   return static_cast<char>(place % 251);
 }
 
-constexpr std::size_t kMegabyte = 1024 * 1024;
+constexpr std::size_t kMegabyte = std::size_t{1024} * 1024;
 
 }  // namespace
 
@@ -75,7 +75,7 @@ TEST_F(VolumeOnPty, AFloodOfAHundredMegabytesIsHandedOverToTheLastByteInFlatMemo
     if (++received == 10 * kMegabyte) resident_after_first_10mb = ResidentBytes();
   });
 
-  std::string chunk(64 * 1024, '\0');
+  std::string chunk(std::size_t{64} * 1024, '\0');
   for (std::size_t sent = 0; sent < kTotal; sent += chunk.size()) {
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = FloodByte(sent + i);
     board.Write(chunk);

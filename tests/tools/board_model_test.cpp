@@ -22,6 +22,7 @@ std::vector<TelemetryFrame> Frames(BoardModel& model, double from, double to,
 
 double MedianSonar(const std::vector<TelemetryFrame>& frames) {
   std::vector<std::uint16_t> sonar;
+  sonar.reserve(frames.size());
   for (const TelemetryFrame& f : frames) sonar.push_back(f.Sonar());
   const auto middle = sonar.begin() + static_cast<std::ptrdiff_t>(sonar.size() / 2);
   std::nth_element(sonar.begin(), middle, sonar.end());

@@ -32,6 +32,7 @@ std::vector<LoggedFrame> NumberedLog(std::size_t count, milliseconds interval) {
 
 std::vector<TelemetryFrame> FramesOf(const std::vector<LoggedFrame>& log) {
   std::vector<TelemetryFrame> frames;
+  frames.reserve(log.size());
   for (const LoggedFrame& f : log) frames.push_back(f.frame);
   return frames;
 }

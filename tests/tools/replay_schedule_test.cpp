@@ -12,6 +12,7 @@ namespace {
 std::vector<LoggedFrame> FramesAt(const std::vector<int>& milliseconds_since_start) {
   const LogTime start = sys_days(year(2026) / 12 / 23) + hours(15);
   std::vector<LoggedFrame> frames;
+  frames.reserve(milliseconds_since_start.size());
   for (const int ms : milliseconds_since_start) {
     frames.push_back({start + milliseconds(ms), TelemetryFrame::Make(1, 2, 3), frames.size() + 2});
   }

@@ -33,6 +33,7 @@ class SimProcess {
     std::vector<std::string> args{SERVO_BOARD_SIM_PATH};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = environment;
@@ -44,6 +45,7 @@ class SimProcess {
       if (!replaced) env.push_back(entry);
     }
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     int out[2];

@@ -12,6 +12,7 @@ namespace {
 ParsedSimOptions Parse(std::vector<std::string> args) {
   args.insert(args.begin(), "servo-board-sim");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   return ParseSimOptions(static_cast<int>(args.size()), argv.data());
