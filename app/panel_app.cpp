@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "app/x11_send_buffer.h"
 #include "panel/control_roles.h"
 #include "platform/qt_serial/stable_device_name.h"
 #include "window/form1_design.h"
@@ -24,6 +25,7 @@ PanelApp::PanelApp(ComPortMap ports, PortBoxDevices devices)
 }
 
 bool PanelApp::Start() {
+  WidenX11SendBuffer();
   view_.Start(form_);
   return form_.Running();
 }

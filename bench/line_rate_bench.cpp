@@ -134,7 +134,7 @@ int main(int argc, char** argv) try {
   }
 
   PrintThreads("line", UsedBetween(before, after), "panel_probe", seconds);
-  PrintFigure("line.paints", paints / seconds, "/s", "<= 60");
+  PrintFigure("line.paints", paints / seconds, "/s", "one a refresh (16 ms) at most");
   PrintFigure("line.held_p99", Percentile(held_ms, 99), "ms", "one refresh at most");
   PrintFigure("line.painted_p50", Percentile(painted_ms, 50), "ms");
   PrintFigure("line.painted_p99", Percentile(painted_ms, 99), "ms", "<= 16.7");

@@ -1,5 +1,6 @@
 #include "bench/probe_client.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +8,17 @@
 #include "bench/bench_pty.h"
 #include "bench/child_process.h"
 
-const char* const kPanelProbe = PANEL_PROBE_PATH;
+namespace {
+
+// Another build's probe in its place, to set an older panel beside this one in one session.
+const char* PanelProbePath() {
+  const char* other = std::getenv("SERVO_BENCH_PANEL_PROBE");
+  return other && *other ? other : PANEL_PROBE_PATH;
+}
+
+}  // namespace
+
+const char* const kPanelProbe = PanelProbePath();
 const char* const kBareWindow = BARE_WINDOW_PATH;
 const char* const kBareSerialReader = BARE_SERIAL_READER_PATH;
 

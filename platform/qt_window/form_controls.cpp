@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/qt_window/form_scroll_bar.h"
+#include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/notice_banner.h"
 #include "platform/qt_window/panel_canvas.h"
 #include "platform/qt_window/view_colour.h"
@@ -47,8 +48,8 @@ Qt::Alignment ToQtAlignment(TextAlignment alignment) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-QLineEdit* CreateTextBox(const TextBoxDesign& design, QWidget& window) {
-  auto* box = new QLineEdit(QString::fromUtf8(design.text), &window);
+FormTextBox* CreateTextBox(const TextBoxDesign& design, QWidget& window) {
+  auto* box = new FormTextBox(QString::fromUtf8(design.text), &window);
   box->setObjectName(Name(design.name));
   box->setGeometry(WidgetRect(design.box));
   box->setAlignment(ToQtAlignment(design.alignment));

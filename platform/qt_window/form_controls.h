@@ -7,7 +7,7 @@
 
 class NoticeBanner;
 class PanelCanvas;
-class QLineEdit;
+class FormTextBox;
 class QPushButton;
 class QScrollBar;
 class QWidget;
@@ -15,7 +15,7 @@ class QWidget;
 // The widgets of a window as its design lays them out, owned by the window they sit on.
 struct FormControls {
   PanelCanvas* canvas = nullptr;
-  std::array<QLineEdit*, kTextBoxCount> boxes{};
+  std::array<FormTextBox*, kTextBoxCount> boxes{};
   std::array<QPushButton*, 2> buttons{};
   std::array<CommandName, 2> button_names{};
   QScrollBar* servo = nullptr;

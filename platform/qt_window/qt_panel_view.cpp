@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/form_window.h"
 #include "platform/qt_window/notice_banner.h"
 #include "platform/qt_window/panel_canvas.h"
@@ -124,8 +125,7 @@ void QtPanelView::FlushTexts() {
   for (std::size_t i = 0; i < kTextBoxCount; ++i) {
     if (!stale_[i]) continue;
     stale_[i] = false;
-    const QString text = QString::fromStdString(texts_[i]);
-    if (controls_.boxes[i]->text() != text) controls_.boxes[i]->setText(text);
+    controls_.boxes[i]->Show(QString::fromStdString(texts_[i]));
   }
 }
 
