@@ -33,6 +33,9 @@ QFont WindowFont(const FontDesign& design) {
   font.setItalic(design.italic);
   font.setUnderline(design.underline);
   font.setStrikeOut(design.strikethrough);
+  // The readings are digits in a fixed-pitch face: no kerning or ligature to shape, and every
+  // new reading would otherwise be shaped again.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
