@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/end_signals.h"
 #include "app/log_session.h"
 #include "app/panel_app.h"
 #include "app/panel_options.h"
@@ -134,5 +135,6 @@ int main(int argc, char** argv) {
     }
     SweepThenScreenshot(panel, *path);
   }
+  const EndSignals end_signals([&panel](int) { panel.Quit(); });
   return app.exec();
 }

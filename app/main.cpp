@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/end_signals.h"
 #include "app/log_session.h"
 #include "app/panel_app.h"
 #include "app/panel_options.h"
@@ -53,5 +54,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot start: %s\n", kProgram, panel.Form().LoadFailure().c_str());
     return EXIT_FAILURE;
   }
+  const EndSignals end_signals([&panel](int) { panel.Quit(); });
   return app.exec();
 }

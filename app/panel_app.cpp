@@ -17,7 +17,8 @@ PanelApp::PanelApp(ComPortMap ports)
 PanelApp::PanelApp(ComPortMap ports, PortBoxDevices devices)
     : MSComm1_(std::move(ports), devices.present),
       view_(Form1Design()),
-      form_(view_, MSComm1_, view_) {
+      form_(view_, MSComm1_, view_),
+      release_port_at_exit_([this] { MSComm1_.SetPortOpen(false); }) {
   MSComm1_.SetOnLineFailure([this](const std::string& message) { form_.LineFailed(message); });
   MSComm1_.SetOnOpened([this] { form_.PortOpened(); });
   view_.AddMenuEntries(kPortBox, PortBoxMenu(std::move(devices), MSComm1_, view_));
@@ -28,4 +29,8 @@ bool PanelApp::Start() {
   WidenX11SendBuffer();
   view_.Start(form_);
   return form_.Running();
+}
+
+void PanelApp::Quit() {
+  form_.Click(kQuitButton);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/port_box_menu.h"
+#include "app/release_at_exit.h"
 #include "platform/qt_serial/com_port_map.h"
 #include "platform/qt_serial/qt_serial_port.h"
 #include "platform/qt_window/qt_panel_view.h"
@@ -22,6 +23,10 @@ class PanelApp {
 
   // Raises Load and shows the window; false when Load failed (see Form().LoadFailure()).
   bool Start();
+  // Ends the program as QUIT does: how a signal or the window destroyed from outside ends it.
+  // The event loop returns with 0; the port is closed, and its lock file removed, when the panel
+  // goes after it.
+  void Quit();
 
   QtPanelView& View() { return view_; }
   QtSerialPort& MSComm1() { return MSComm1_; }
@@ -31,4 +36,5 @@ class PanelApp {
   QtSerialPort MSComm1_;
   QtPanelView view_;
   Form1 form_;
+  ReleaseAtExit release_port_at_exit_;
 };

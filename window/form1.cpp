@@ -93,6 +93,10 @@ void Form1::Change(ScrollBarName bar) {
   if (bar == kServoScrollBar) Run([this] { ChangeServo(form_); });
 }
 
+void Form1::Closed() {
+  running_ = false;
+}
+
 void Form1::OnComm() {
   Run([this] {
     const bool completes_frame = form_.state.FramePosition == kLastSlot;

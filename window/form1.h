@@ -24,6 +24,7 @@ class Form1 final : public FormEvents {
   void Load() override;
   void Click(CommandName button) override;
   void Change(ScrollBarName bar) override;
+  void Closed() override;
   void OnComm();
 
   // MSComm1 has opened its port, whatever opened it: frames count afresh from the next byte

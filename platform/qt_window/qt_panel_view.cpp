@@ -42,7 +42,10 @@ QtPanelView::QtPanelView(const WindowDesign& design)
     controls_.canvas->setGeometry(window_->rect());
     controls_.notice->FollowWindow();
   });
-  window_->OnClose([this] { EndProgram(); });
+  window_->OnClose([this] {
+    if (events_ != nullptr) events_->Closed();
+    EndProgram();
+  });
 }
 
 QtPanelView::~QtPanelView() = default;
@@ -59,6 +62,7 @@ void QtPanelView::FollowTyping() {
 }
 
 void QtPanelView::Start(FormEvents& events) {
+  events_ = &events;
   for (std::size_t i = 0; i < controls_.buttons.size(); ++i) {
     QObject::connect(controls_.buttons[i], &QPushButton::clicked, window_.get(),
                      [&events, name = controls_.button_names[i]] { events.Click(name); });
@@ -68,6 +72,7 @@ void QtPanelView::Start(FormEvents& events) {
   events.Load();
   if (ended_) return;
   window_->ShowPlaced();
+  destroy_watch_ = std::make_unique<WindowDestroyWatch>(*window_, [this] { window_->close(); });
   controls_.servo->setFocus(Qt::OtherFocusReason);
   window_->activateWindow();
 }

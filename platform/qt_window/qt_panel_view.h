@@ -13,6 +13,7 @@
 #include "platform/qt_window/form_controls.h"
 #include "platform/qt_window/refresh_throttle.h"
 #include "platform/qt_window/text_box_menu.h"
+#include "platform/qt_window/window_destroy_watch.h"
 
 class FormWindow;
 class QWidget;
@@ -73,4 +74,7 @@ class QtPanelView final : public PanelView, public UserNotice, public RefreshSch
   std::function<bool()> before_refresh_;
   RefreshThrottle refresh_{[this] { Refresh(); }};
   bool ended_ = false;
+  FormEvents* events_ = nullptr;
+  // A window destroyed from outside closes as from its title bar.
+  std::unique_ptr<WindowDestroyWatch> destroy_watch_;
 };

@@ -156,3 +156,15 @@ TEST_F(EndToEnd, TenThousandMovesAsFastAsTheyComePutTenThousandBytesOnTheLineInO
   EXPECT_EQ(com2.Read(expected.size(), 20s), expected);
   EXPECT_EQ(com2.ReadFor(100ms), "");
 }
+
+TEST_F(EndToEnd, ClosingFromTheTitleBarRunsNoHandlerAfterTheClose) {
+  OpenByFirstMove();
+  ASSERT_TRUE(panel.View().Window().close());
+  EXPECT_FALSE(panel.Form().Running());
+  com2.Write(std::string("\x01\x02\x03\x04\x05", 5));
+  PumpEventsFor(100ms);
+  EXPECT_EQ(panel.Form().State().FramePosition, 0) << "a byte was handled after the close";
+  EXPECT_EQ(BoxText("Text3"), "000");
+  servo()->setValue(80);
+  EXPECT_EQ(com2.ReadFor(100ms), "") << "a servo move was handled after the close";
+}

@@ -30,6 +30,7 @@ struct NotedEvents : FormEvents {
   void Change(ScrollBarName) override {
     noted.push_back("Change SERVO " + std::to_string(view.Value(ScrollBarName::SERVO)));
   }
+  void Closed() override { noted.push_back("Closed"); }
   QtPanelView& view;
   std::vector<std::string> noted;
   bool shown_at_load = true;
