@@ -165,6 +165,6 @@ TEST_F(EndToEnd, ClosingFromTheTitleBarRunsNoHandlerAfterTheClose) {
   PumpEventsFor(100ms);
   EXPECT_EQ(panel.Form().State().FramePosition, 0) << "a byte was handled after the close";
   EXPECT_EQ(BoxText("Text3"), "000");
-  servo()->setValue(80);
+  Servo()->setValue(80);
   EXPECT_EQ(com2.ReadFor(100ms), "") << "a servo move was handled after the close";
 }
