@@ -23,13 +23,17 @@ ComPortDevice MapComPort(std::int16_t port) {
 
 namespace fs = std::filesystem;
 
+// The link is watched even while there is none, so that a binding made meanwhile is taken up.
 ComPortDevice MapComPort(std::int16_t port) {
   const fs::path link = ComPortLink(port);
   std::error_code failure;
   if (!link.empty() && fs::is_symlink(link, failure))
-    return {LinkTarget(link), "COM " + std::to_string(port) + " points there through " +
-                                  ShownComPortLink(port) + "."};
-  return {DefaultComPortDevice(port), {}};
+    return {LinkTarget(link),
+            "COM " + std::to_string(port) + " points there through " + ShownComPortLink(port) + ".",
+            {link.string()}};
+  const std::string device = DefaultComPortDevice(port);
+  if (link.empty()) return {device, {}};
+  return {device, {}, {link.string(), device}};
 }
 
 #endif

@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The device behind COM n, and how it was found (a sentence for the user's messages).
 struct ComPortDevice {
   std::string device;
   std::string note;
+  // Where the device is looked up: a device that has gone comes back by a change along the way
+  // from these paths (see device_watch.h). Empty: the device itself.
+  std::vector<std::string> watch = {};
 };
 using ComPortMap = std::function<ComPortDevice(std::int16_t port)>;
 

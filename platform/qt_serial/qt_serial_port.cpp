@@ -61,13 +61,15 @@ QtSerialPort::QtSerialPort(ComPortMap map, std::shared_ptr<const SerialDeviceEnu
                            QObject* parent)
     : QObject(parent),
       map_(std::move(map)),
-      present_(present ? std::move(present) : std::make_shared<SystemSerialDevices>()) {
+      present_(present ? std::move(present) : std::make_shared<SystemSerialDevices>()),
+      device_watch_([this] { TakeUpAgain(); }) {
   connect(&port_, &QSerialPort::readyRead, this, [this] { DeliverReceived(); });
   connect(&port_, &QSerialPort::errorOccurred, this,
           [this](QSerialPort::SerialPortError error) { OnPortError(error); });
 }
 
 QtSerialPort::~QtSerialPort() {
+  device_watch_.Stop();
   QObject::disconnect(&port_, nullptr, this, nullptr);
   hang_up_watch_.reset();
   if (port_.isOpen()) port_.close();
@@ -91,14 +93,22 @@ void QtSerialPort::SetCommPort(std::int16_t port) {
     throw SerialPortError(RefusedValueMessage("CommPort", port, "ports run from 1 to 255"));
   if (port == comm_port_) return;
   comm_port_ = port;
-  if (state_ != LineState::Open) return;
-  Close();
-  Open();
+  if (state_ == LineState::Open) {
+    Close();
+    Open();
+    return;
+  }
+  // The port moved away from while its line was down is not taken up again; the next servo
+  // move opens the new one.
+  wanted_ = false;
+  device_watch_.Stop();
 }
 
 void QtSerialPort::FollowMap() {
-  if (state_ != LineState::Open) return;
-  Close();
+  if (state_ == LineState::Open)
+    Close();
+  else if (!device_watch_.Watching())
+    return;
   Open();
 }
 
@@ -126,6 +136,8 @@ void QtSerialPort::SetInputLen(std::int16_t characters) {
 }
 
 void QtSerialPort::SetPortOpen(bool open) {
+  wanted_ = open;
+  if (!open) device_watch_.Stop();
   if (open == PortOpen()) return;
   if (open)
     Open();
@@ -146,7 +158,7 @@ void QtSerialPort::SetOutput(std::string_view characters) {
   if (!call_failure_) return;
   const std::string message = DescribeLineFailure(*call_failure_);
   call_failure_.reset();
-  Close();
+  LoseLine();
   throw SerialPortError(comm_port_, message);
 }
 
@@ -159,7 +171,26 @@ void QtSerialPort::SetOnComm(std::function<void()> handler) {
 }
 
 void QtSerialPort::Open() {
+  const std::optional<OpenRefusal> refusal = TryOpen(Opener::User);
+  if (!refusal) return;
+  if (wanted_) WaitForDevice(refusal->failure);
+  // Only now, as listing the devices takes a while.
+  if (refusal->failure == OpenFailure::NoSuchDevice)
+    throw SerialPortError(comm_port_,
+                          NoSuchDeviceMessage(comm_port_, device_, PresentDeviceLines()));
+  throw SerialPortError(comm_port_,
+                        OpenFailureMessage(comm_port_, device_, refusal->failure, refusal->detail));
+}
+
+std::optional<QtSerialPort::OpenRefusal> QtSerialPort::TryOpen(Opener opener) {
   device_ = map_(comm_port_);
+  // A pseudo-terminal is taken up again only once a link has been pointed at it anew: its
+  // number alone, once freed, comes back with the next terminal window, not with the board.
+  const std::string stamp = LinksStamp(WatchedPaths());
+  if (opener == Opener::Watch && device_gone_ && IsPseudoTerminal(device_.device) &&
+      stamp == looked_up_stamp_)
+    return OpenRefusal{OpenFailure::NoSuchDevice, {}};
+  looked_up_stamp_ = stamp;
   port_.setPortName(QString::fromStdString(device_.device));
   ApplyLineSettings(port_, settings_);
   state_ = LineState::Opening;
@@ -170,12 +201,8 @@ void QtSerialPort::Open() {
   if (!opened) {
     state_ = LineState::Closed;
     const OpenFailure failure = ClassifyOpenFailure(error, device_.device);
-    if (failure == OpenFailure::NoSuchDevice)
-      throw SerialPortError(comm_port_,
-                            NoSuchDeviceMessage(comm_port_, device_, PresentDeviceLines()));
-    throw SerialPortError(comm_port_,
-                          OpenFailureMessage(comm_port_, device_, failure,
-                                             OpenFailureDetail(failure, device_.device, qt_words)));
+    if (failure == OpenFailure::NoSuchDevice) device_gone_ = true;
+    return OpenRefusal{failure, OpenFailureDetail(failure, device_.device, qt_words)};
   }
   // Frames count from the first byte after the opening; Qt 6.4 leaves older ones waiting.
   port_.clear(QSerialPort::AllDirections);
@@ -187,7 +214,43 @@ void QtSerialPort::Open() {
   read_notifier_ = ReadNotifierOf(port_);
   hang_up_watch_ = std::make_unique<SerialHangUpWatch>(
       port_, [this] { FailLine(HangUpMessage(comm_port_, device_)); });
+  device_gone_ = false;
+  device_watch_.Stop();
   if (on_opened_) on_opened_();
+  return std::nullopt;
+}
+
+// The device may be back: the port is taken up again without a word, or the report that the
+// line is down stands and the watch goes on.
+void QtSerialPort::TakeUpAgain() {
+  if (!wanted_ || state_ != LineState::Closed) {
+    device_watch_.Stop();
+    return;
+  }
+  if (const std::optional<OpenRefusal> refusal = TryOpen(Opener::Watch))
+    WaitForDevice(refusal->failure);
+}
+
+// A device that has gone is waited for by the changes on the way to it. One that is there but
+// refused (held by another program, or failing) changes nothing there when it frees up, so it
+// is asked again now and then as well.
+std::vector<std::string> QtSerialPort::WatchedPaths() const {
+  if (device_.watch.empty()) return {device_.device};
+  return device_.watch;
+}
+
+void QtSerialPort::WaitForDevice(OpenFailure failure) {
+  const bool refused_while_there =
+      failure == OpenFailure::HeldByAnother || failure == OpenFailure::Other;
+  device_watch_.Watch(WatchedPaths(), refused_while_there);
+}
+
+// A line that fails has lost its device, as far as its number is concerned.
+void QtSerialPort::LoseLine() {
+  Close();
+  device_gone_ = true;
+  if (!wanted_) return;
+  WaitForDevice(DeviceMissing(device_.device) ? OpenFailure::NoSuchDevice : OpenFailure::Other);
 }
 
 void QtSerialPort::Close() {
@@ -269,7 +332,7 @@ void QtSerialPort::OnPortError(QSerialPort::SerialPortError error) {
 }
 
 void QtSerialPort::FailLine(const std::string& message) {
-  Close();
+  LoseLine();
   if (on_line_failure_) on_line_failure_(message);
 }
 

@@ -15,9 +15,11 @@
 #include "platform/interfaces/refresh_schedule.h"
 #include "platform/interfaces/serial_port.h"
 #include "platform/qt_serial/com_port_map.h"
+#include "platform/qt_serial/device_watch.h"
 #include "platform/qt_serial/line_settings.h"
 #include "platform/qt_serial/serial_device_enumerator.h"
 #include "platform/qt_serial/serial_hang_up_watch.h"
+#include "platform/qt_serial/serial_messages.h"
 #include "platform/qt_serial/serial_receive_queue.h"
 
 // MSComm1 over QSerialPort. It alone touches the device: it opens and closes it, turns each
@@ -36,7 +38,10 @@ class QtSerialPort final : public QObject, public SerialPort {
   QtSerialPort& operator=(const QtSerialPort&) = delete;
 
   // A failure that happens outside any handler (e.g. the line hung up) is reported here once;
-  // the port is closed by then, so the next servo move opens it again.
+  // the port is closed by then. Once the port has been opened (PortOpen written True), it is
+  // wanted open: after a failure it is opened again as soon as its device is back, and until
+  // then the next servo move tries too. Writing PortOpen False, or another CommPort while the
+  // line is down, ends that.
   void SetOnLineFailure(std::function<void(const std::string& message)> report);
   // Told after every successful opening, whatever opened the port, before any byte of the new
   // line is handed over.
@@ -71,8 +76,21 @@ class QtSerialPort final : public QObject, public SerialPort {
 
  private:
   enum class LineState { Closed, Opening, Open };
+  struct OpenRefusal {
+    OpenFailure failure;
+    std::string detail;  // as OpenFailureMessage takes it
+  };
 
+  // Throws the refusal; a port wanted open then waits for its device.
   void Open();
+  // Who opens: the user, by a servo move or a choice of port or device, or the device watch.
+  enum class Opener { User, Watch };
+  std::optional<OpenRefusal> TryOpen(Opener opener);
+  void TakeUpAgain();
+  void WaitForDevice(OpenFailure failure);
+  std::vector<std::string> WatchedPaths() const;
+  // Closes a line that has failed, and waits for its device if the port is wanted open.
+  void LoseLine();
   void Close();
   void DeliverReceived();
   void HoldReads();
@@ -92,6 +110,12 @@ class QtSerialPort final : public QObject, public SerialPort {
   std::optional<QString> call_failure_;
   bool in_call_ = false;
   LineState state_ = LineState::Closed;
+  bool wanted_ = false;
+  DeviceWatch device_watch_;
+  // The links on the way to the device when it was last looked up (see LinksStamp).
+  std::string looked_up_stamp_;
+  // The device went away (the line failed, or it was missing at the last opening).
+  bool device_gone_ = false;
   // Counts openings and closings; a batch of OnComm stops when the port changes under it.
   std::uint64_t line_generation_ = 0;
   std::size_t unannounced_ = 0;

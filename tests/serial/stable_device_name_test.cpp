@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/qt_serial/device_watch.h"
 #include "platform/qt_serial/stable_device_name.h"
 #include "tests/serial/scoped_environment.h"
 
@@ -41,4 +42,17 @@ TEST_F(StableNames, ADeviceIsNamedByTheLinkThatEndsAtItElseByItself) {
   EXPECT_EQ(StableDeviceName((dev / "ttyUSB1").string(), root.Path() / "none"),
             (dev / "ttyUSB1").string())
       << "no such folder: no adapters with stable names";
+}
+
+TEST_F(StableNames, TheFoldersOnTheWayFollowEveryLinkAndStandInForMissingOnes) {
+  const fs::path config = root.Path() / "config" / "servo-panel";
+  fs::create_directories(config);
+  fs::create_symlink(by_id / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", config / "com2");
+  fs::create_symlink(root.Path() / "unplugged" / "serial" / "by-id" / "usb-gone", config / "com3");
+  EXPECT_EQ(FoldersOnTheWay({(config / "com2").string()}),
+            (std::vector<fs::path>{config, dev, by_id}));
+  EXPECT_EQ(FoldersOnTheWay({(config / "com3").string(), (config / "com4").string()}),
+            (std::vector<fs::path>{root.Path(), config}))
+      << "a missing folder is watched from the nearest one above it";
+  EXPECT_EQ(FoldersOnTheWay({"COM3"}), std::vector<fs::path>{}) << "no file: nothing to watch";
 }
