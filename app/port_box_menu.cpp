@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/interfaces/serial_port.h"
 #include "platform/interfaces/user_notice.h"
 #include "platform/qt_serial/com_port_bindings.h"
 #include "platform/qt_serial/com_port_link.h"
@@ -62,6 +63,8 @@ std::function<void()> Rebinding(QtSerialPort& MSComm1, UserNotice& notice, Chang
     try {
       change(MSComm1.CommPort());
       MSComm1.FollowMap();
+    } catch (const SerialPortError& failure) {
+      notice.ShowPortNotice(failure.Port(), failure.what());
     } catch (const std::exception& failure) {
       notice.ShowNotice(failure.what());
     }

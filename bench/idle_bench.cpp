@@ -1,33 +1,158 @@
-// Idle: the panel (a child process) with COM 2 open and no traffic; its CPU time and its
-// voluntary context switches (wake-ups) over the period.
+// Idle: the panel (a child process) with COM 2 bound, as a user binds a USB adapter, through a
+// link to a device link to the line. First with the port open and no traffic; then, once the
+// line has hung up and the device has gone, while the panel waits for it: its CPU time and its
+// voluntary context switches (wake-ups) over each period. Then the adapter is plugged back in
+// again and again, streaming as a board does: the time from the device's return to the first
+// reading painted, against the same time after an opening by a servo move.
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/bench_clock.h"
 #include "bench/bench_pty.h"
 #include "bench/child_process.h"
 #include "bench/figures.h"
+#include "bench/line_rate.h"
 #include "bench/probe_client.h"
+#include "bench/telemetry_frames.h"
 
-int main(int argc, char** argv) try {
-  const int seconds = HasFlag(argc, argv, "--quick") ? 1 : 10;
+namespace {
 
-  BenchPty line;
-  ChildProcess panel(kPanelProbe, {line.SlavePath()});
-  AwaitFirstPaint(panel);
-  OpenPanelLine(panel, line);
-  SleepUntilNs(MonotonicNs() + 1'000'000'000);  // whatever the opening set going has ended
+namespace fs = std::filesystem;
 
+// A second of frames: the panel has opened and painted long before the stream ends.
+constexpr std::uint32_t kStreamFrames = 240;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "servo-panel-idle-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// In one step, as udev does.
+void PointAt(const fs::path& link, const fs::path& target) {
+  fs::create_directories(link.parent_path());
+  const fs::path fresh = link.string() + ".new";
+  fs::create_symlink(target, fresh);
+  fs::rename(fresh, link);
+}
+
+// Numbered frames at the line rate, each written whole as the simulated board does, so that
+// a port opened meanwhile starts at a frame boundary once the panel has flushed what waited.
+void StreamWholeFrames(BenchPty& line, std::uint32_t first) {
+  const std::int64_t frame_ns = static_cast<std::int64_t>(4e9 / kLineBytesPerSecond);
+  const std::int64_t start_ns = MonotonicNs();
+  for (std::uint32_t i = 0; i < kStreamFrames; ++i) {
+    SleepUntilNs(start_ns + i * frame_ns);
+    line.WriteAll(NumberedFrame(first + i));
+  }
+}
+
+struct Usage {
+  double cpu_ms;
+  double wakeups_per_second;
+};
+
+Usage UsageOver(ChildProcess& panel, int seconds) {
   const ProbeUsage before = AskUsage(panel);
   SleepUntilNs(MonotonicNs() + seconds * 1'000'000'000LL);
   const ProbeUsage after = AskUsage(panel);
+  return {Milliseconds(after.cpu_ns - before.cpu_ns),
+          static_cast<double>(after.voluntary_switches - before.voluntary_switches) / seconds};
+}
+
+// The board streams frames numbered from `first` on `line` while `start` runs; the time from
+// the start of `start` to the end of the first paint that shows one of them. Each stream's
+// numbers are new, so that what the window showed before is not taken for them.
+double FirstShownAfter(ChildProcess& panel, BenchPty& line, std::uint32_t first,
+                       const std::function<void()>& start) {
+  panel.Send("watch");
+  panel.Expect("watching");
+  std::thread board([&line, first] { StreamWholeFrames(line, first); });
+  const std::int64_t from_ns = MonotonicNs();
+  start();
+  board.join();
+  SleepUntilNs(MonotonicNs() + 100'000'000);
+  panel.Send("report");
+  double first_ms = -1;
+  for (std::string reply; (reply = panel.Expect("")) != "end";) {
+    const auto fields = Fields(reply);
+    if (fields.at(0) == "painted" && std::stoul(fields.at(1)) >= first && first_ms < 0)
+      first_ms = Milliseconds(std::stoll(fields.at(2)) - from_ns);
+  }
+  if (first_ms < 0) throw std::runtime_error("no reading was shown");
+  return first_ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  const bool quick = HasFlag(argc, argv, "--quick");
+  const int seconds = quick ? 1 : 10;
+  const std::uint32_t replugs = quick ? 2 : 7;
+
+  TempFolder root;
+  const fs::path usb0 = root.Path() / "dev" / "ttyUSB0";
+  PointAt(root.Path() / "config" / "servo-panel" / "com2", usb0);
+  ::setenv("XDG_CONFIG_HOME", (root.Path() / "config").c_str(), 1);
+
+  auto line = std::make_unique<BenchPty>();
+  PointAt(usb0, line->SlavePath());
+  ChildProcess panel(kPanelProbe, {"--bound"});
+  AwaitFirstPaint(panel);
+  const double open_ms = FirstShownAfter(panel, *line, 1, [&] {
+    panel.Send("open");
+    panel.Expect("open");
+  });
+  SleepUntilNs(MonotonicNs() + 1'000'000'000);  // whatever the opening set going has ended
+  const Usage connected = UsageOver(panel, seconds);
+
+  // Unplugged: the line hangs up and the device goes.
+  line.reset();
+  fs::remove(usb0);
+  SleepUntilNs(MonotonicNs() + 1'000'000'000);
+  const Usage waiting = UsageOver(panel, seconds);
+
+  std::vector<double> replug_ms;
+  for (std::uint32_t i = 0; i < replugs; ++i) {
+    line = std::make_unique<BenchPty>();
+    replug_ms.push_back(
+        FirstShownAfter(panel, *line, (i + 1) * 1000, [&] { PointAt(usb0, line->SlavePath()); }));
+    line.reset();
+    fs::remove(usb0);
+    SleepUntilNs(MonotonicNs() + 300'000'000);
+  }
+  const double replug_median = Percentile(replug_ms, 50);
 
   PrintFigure("idle.seconds", seconds, "s");
-  PrintFigure("idle.cpu", Milliseconds(after.cpu_ns - before.cpu_ns), "ms", "< 10 in 10 s");
-  PrintFigure("idle.wakeups",
-              static_cast<double>(after.voluntary_switches - before.voluntary_switches) / seconds,
-              "/s", "< 1");
+  PrintFigure("idle.cpu", connected.cpu_ms, "ms", "< 10 in 10 s");
+  PrintFigure("idle.wakeups", connected.wakeups_per_second, "/s", "< 1");
+  PrintFigure("idle.waiting_cpu", waiting.cpu_ms, "ms", "< 10 in 10 s, device unplugged");
+  PrintFigure("idle.waiting_wakeups", waiting.wakeups_per_second, "/s", "<= 2");
+  PrintFigure("reconnect.replug_to_shown", replug_median, "ms", "< 1000, median of replugs");
+  PrintFigure("reconnect.replug_worst", Percentile(replug_ms, 100), "ms");
+  PrintFigure("reconnect.open_to_shown", open_ms, "ms", "reference: opened by a servo move");
+  PrintFigure("reconnect.ratio", replug_median / open_ms, "x", "replug / opened by a move");
   return 0;
 } catch (const std::exception& failure) {
   std::fprintf(stderr, "idle_bench: %s\n", failure.what());

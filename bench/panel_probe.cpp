@@ -1,4 +1,5 @@
-// The panel as the program runs it, with COM 2 on the line named on the command line, under
+// The panel as the program runs it, with COM 2 on the line named on the command line (or, with
+// --bound, as this user's bindings have it), under
 // the commands of a harness (latency_bench, idle_bench, startup_memory_bench):
 //   open     moves SERVO one step, which opens COM 2 as the user's first move does
 //   watch    starts timing numbered frames
@@ -93,10 +94,11 @@ int main(int argc, char** argv) {
 
   FirstPaintReport first_paint;
   ProbeCommands commands;
-  PanelApp panel([&line](std::int16_t port) {
+  // "--bound": COM n as the program finds it, through this user's bindings.
+  PanelApp panel(line == "--bound" ? SystemComPortMap() : ComPortMap([&line](std::int16_t port) {
     if (port == 2) return ComPortDevice{line, "the benchmark's line"};
     return ComPortDevice{"/nonexistent/com" + std::to_string(port), "none"};
-  });
+  }));
   std::unique_ptr<FrameTimer> frames;
 
   commands.On("open", [&] {

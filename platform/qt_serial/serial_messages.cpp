@@ -6,7 +6,8 @@ namespace {
 constexpr std::size_t kDevicesListed = 4;
 
 constexpr std::string_view kReopenAdvice =
-    " The port is closed; the next servo move opens it again.";
+    " The port is closed; it opens again by itself once the board is back, or at the next servo "
+    "move.";
 
 std::string PortName(std::int16_t port) {
   return "COM " + std::to_string(port);
@@ -50,8 +51,8 @@ std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, O
     case OpenFailure::HeldByAnother:
       return where + "held by another program" +
              (detail.empty() ? std::string() : " (lock file " + std::string(detail) + ")") +
-             ", perhaps a second servo panel on the same port. Close it, then move the servo "
-             "again.";
+             ", perhaps a second servo panel on the same port. Close it: the port is taken as soon "
+             "as it is free.";
     case OpenFailure::Other:
       break;
   }
