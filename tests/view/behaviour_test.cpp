@@ -207,6 +207,35 @@ TEST(Form1Refresh, WhatTheStartOfARefreshWritesShowsInThatRefresh) {
   EXPECT_EQ(starts, 5) << "no refresh once nothing asks for one";
 }
 
+// A new reading repaints the inside of its box, not the box's frame nor anything around it;
+// while the user is in the box, a written text still shows, caret and all.
+TEST(Form1Text, ANewTextRepaintsOnlyTheInsideOfItsBox) {
+  ShownForm1 shown;
+  auto* text3 = shown.Find<QLineEdit>("Text3");
+  QWidget* canvas = shown.Find<QWidget>("Canvas");
+  ASSERT_NE(text3, nullptr);
+  ASSERT_NE(canvas, nullptr);
+  Settle(shown.view.Window());
+  PaintWatch box_paints(text3);
+  PaintWatch canvas_paints(canvas);
+
+  shown.view.SetText(TextBoxName::Text3, "12345");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !box_paints.regions.empty(); }));
+  PassSomeRefreshes();
+  EXPECT_EQ(text3->text(), "12345");
+  ASSERT_EQ(box_paints.regions.size(), 1u);
+  const QRect painted = box_paints.regions[0].boundingRect();
+  EXPECT_TRUE(text3->rect().adjusted(1, 1, -1, -1).contains(painted)) << "the frame stays as it is";
+  EXPECT_GT(painted.width(), text3->width() / 2) << "the whole width the text may take";
+  for (const QRegion& region : canvas_paints.regions)
+    EXPECT_TRUE(text3->geometry().contains(region.boundingRect())) << "nothing around the box";
+
+  text3->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return text3->hasFocus(); }));
+  shown.view.SetText(TextBoxName::Text3, "7");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text3->text() == "7"; }));
+}
+
 TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   ShownForm1 shown;
   QWidget* canvas = shown.Find<QWidget>("Canvas");
