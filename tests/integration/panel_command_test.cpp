@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,11 +35,13 @@ std::string Contents(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs a program of ours to its end, or until `limit`, then kills it. `environment` entries
+// Runs a program of ours to its end, or until `limit`, then kills it; once `stop_when` holds, it
+// is sent `stop_signal` and given a while to end by itself. `environment` entries
 // ("NAME=value") replace those of ours; "NAME=" alone removes one.
 Outcome RunProgram(const std::string& program, std::vector<std::string> args, const fs::path& dir,
                    std::vector<std::string> environment = {}, Clock::duration limit = 60s,
-                   const std::function<bool(const Outcome&)>& stop_when = nullptr) {
+                   const std::function<bool(const Outcome&)>& stop_when = nullptr,
+                   int stop_signal = SIGKILL) {
   args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -74,7 +77,15 @@ Outcome RunProgram(const std::string& program, std::vector<std::string> args, co
   int status = 0;
   bool ended = false;
   while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && Clock::now() < end) {
-    if (stop_when && stop_when({-1, Contents(out), Contents(err)})) break;
+    if (stop_when && stop_when({-1, Contents(out), Contents(err)})) {
+      // Told to stop: with a signal of the caller's choice, then given time to end by itself.
+      kill(pid, stop_signal);
+      const Clock::time_point grace = Clock::now() + 30s;
+      while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && Clock::now() < grace) {
+        std::this_thread::sleep_for(20ms);
+      }
+      break;
+    }
     std::this_thread::sleep_for(20ms);
   }
   if (!ended) {
@@ -284,4 +295,31 @@ TEST_F(PanelCommand, TheDemoFailsLoudlyWhenItCannotSaveThePicture) {
             std::string::npos)
       << outcome.errors;
   EXPECT_EQ(outcome.output.find("screenshot:"), std::string::npos) << outcome.output;
+}
+
+TEST_F(PanelCommand, ASignalEndsTheRunWithTheLogWrittenOutWhole) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const fs::path log = dir_ / ("signal-" + std::to_string(signal_number) + ".csv");
+    const std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
+                                                  "XDG_RUNTIME_DIR=" + dir_.string(),
+                                                  "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+    // The demo sweeps SERVO for some seconds; the signal comes while frames still arrive.
+    std::size_t rows_before = 0;
+    const Outcome outcome = RunProgram(
+        SERVO_PANEL_DEMO_PATH, {"--log", log.string()}, dir_, environment, 60s,
+        [&](const Outcome&) {
+          const std::string text = Contents(log);
+          rows_before = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+          return rows_before > 20;
+        },
+        signal_number);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    const std::string text = Contents(log);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the last row is whole";
+    const auto rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_GE(rows, rows_before);
+    EXPECT_EQ(text.rfind("time,sonar,infrared,pulse,servo\n", 0), 0u);
+  }
 }
