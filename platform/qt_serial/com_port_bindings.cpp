@@ -10,20 +10,22 @@ QString Key(std::int16_t port) {
   return QStringLiteral("ports/com%1").arg(port);
 }
 
-QSettings UserSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, "servo-panel", "servo-panel");
-}
+// QSettings can be neither copied nor moved: each use makes its own.
+constexpr const char* kOrganisation = "servo-panel";
+constexpr const char* kApplication = "servo-panel";
 
 }  // namespace
 
 std::optional<std::string> ComPortBinding(std::int16_t port) {
-  const QString device = UserSettings().value(Key(port)).toString();
+  const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation,
+                           kApplication);
+  const QString device = settings.value(Key(port)).toString();
   if (device.isEmpty()) return std::nullopt;
   return device.toStdString();
 }
 
 void BindComPort(std::int16_t port, const std::string& device) {
-  QSettings settings = UserSettings();
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
   settings.setValue(Key(port), QString::fromStdString(device));
   settings.sync();
   if (settings.status() != QSettings::NoError)
@@ -31,7 +33,7 @@ void BindComPort(std::int16_t port, const std::string& device) {
 }
 
 void UnbindComPort(std::int16_t port) {
-  QSettings settings = UserSettings();
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
   settings.remove(Key(port));
   settings.sync();
 }

@@ -29,6 +29,11 @@ std::string DeviceLockName(const std::string& device) {
 
 #else
 
+// A COM port that is not there is told apart by QSerialPort itself.
+bool DeviceMissing(const std::string&) {
+  return false;
+}
+
 // Windows refuses a port that another program holds with "access denied" and has no other
 // way to be kept out of a COM port.
 bool DeviceDeniesAccess(const std::string&) {

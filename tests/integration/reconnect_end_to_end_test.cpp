@@ -13,6 +13,7 @@
 #include "tests/serial/fake_serial_devices.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/serial/scoped_environment.h"
+#include "tools/board_sim/simulated_board.h"
 
 using namespace std::chrono_literals;
 
@@ -138,4 +139,31 @@ TEST_F(ReconnectEndToEnd, NothingIsOpenedByItselfBeforeTheFirstMove) {
   PointAt(dev / "ttyUSB0", board.SlavePath());
   PumpEventsFor(500ms);
   EXPECT_FALSE(panel.MSComm1().PortOpen()) << "start-up leaves the port closed";
+}
+
+// As servo-board-sim --link com2 --unplug-every does it: the link to the pseudo-terminal goes
+// with the cable and comes back pointing at a new one, whose number may well be the old one.
+TEST_F(ReconnectEndToEnd, TheSimulatedBoardPulledAndPluggedBackInIsTakenUpAgain) {
+  SimulatedBoard board;
+  PointAt(com2, board.DevicePath());
+  board.Start();
+  Start();
+  auto* servo = Window().findChild<QScrollBar*>("SERVO");
+  QTest::keyClick(servo, Qt::Key_Right);
+  ASSERT_TRUE(panel.MSComm1().PortOpen());
+  ASSERT_TRUE(PumpEventsUntil([&] { return BoxText("Text3") != "000"; }, kBackWithin))
+      << "no readings from the board";
+
+  board.Unplug();
+  fs::remove(com2);
+  ASSERT_TRUE(PumpEventsUntil([&] { return !panel.MSComm1().PortOpen(); }, kBackWithin));
+  EXPECT_TRUE(Notice()->isVisible());
+  board.Replug();
+  PointAt(com2, board.DevicePath());
+  ASSERT_TRUE(PumpEventsUntil([&] { return panel.MSComm1().PortOpen(); }, kBackWithin))
+      << "not taken up again";
+  EXPECT_FALSE(Notice()->isVisible());
+  // Readings flow again: the sonar box changes as the simulated room turns.
+  const std::string shown = BoxText("Text3");
+  EXPECT_TRUE(PumpEventsUntil([&] { return BoxText("Text3") != shown; }, kBackWithin));
 }
