@@ -1,13 +1,24 @@
 #include "platform/qt_window/form_text_box.h"
 
+#include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 FormTextBox::FormTextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
 
+namespace {
+
+// QLineEdit lays its text out this far inside its contents on either side, and keeps a pixel
+// for the caret after it.
+constexpr int kLineMargin = 2;
+constexpr int kCaret = 1;
+
+}  // namespace
+
 void FormTextBox::Show(const QString& text) {
   if (text == this->text()) return;
-  if (hasFocus() || !isVisible() || !updatesEnabled()) {
+  const bool new_font = FitFont(text);
+  if (new_font || hasFocus() || !isVisible() || !updatesEnabled()) {
     setText(text);
     return;
   }
@@ -17,6 +28,20 @@ void FormTextBox::Show(const QString& text) {
   setText(text);
   setAttribute(Qt::WA_UpdatesDisabled, false);
   update(InsideFrame());
+}
+
+bool FormTextBox::FitFont(const QString& text) {
+  QFont fitting = parentWidget() != nullptr ? parentWidget()->font() : font();
+  while (fitting.pointSize() > kLeastPoints && !Fits(fitting, text))
+    fitting.setPointSize(fitting.pointSize() - 1);
+  if (fitting == font()) return false;
+  setFont(fitting);
+  return true;
+}
+
+bool FormTextBox::Fits(const QFont& font, const QString& text) const {
+  const QRect room = InsideFrame().marginsRemoved(textMargins());
+  return QFontMetrics(font).horizontalAdvance(text) + kCaret <= room.width() - 2 * kLineMargin;
 }
 
 QRect FormTextBox::InsideFrame() const {

@@ -10,9 +10,16 @@ class FormTextBox final : public QLineEdit {
  public:
   FormTextBox(const QString& text, QWidget* parent);
 
-  // Shows `text` unless it shows already.
+  // Shows `text` unless it shows already: in the window's font while the text fits the box, in a
+  // smaller one, a point at a time, while it does not, so that it shows whole rather than cut at
+  // the front.
   void Show(const QString& text);
+
+  static constexpr int kLeastPoints = 6;
 
  private:
   QRect InsideFrame() const;
+  // Sets the font the text fits in; true when that changed the font.
+  bool FitFont(const QString& text);
+  bool Fits(const QFont& font, const QString& text) const;
 };

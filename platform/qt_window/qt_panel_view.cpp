@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/qt_window/before_input.h"
 #include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/form_window.h"
 #include "platform/qt_window/notice_banner.h"
@@ -50,8 +51,12 @@ QtPanelView::QtPanelView(const WindowDesign& design)
 
 QtPanelView::~QtPanelView() = default;
 
-// What the user types is what the box holds from then on.
+// What the user types is what the box holds from then on. Written texts reach the boxes at the
+// next refresh, but always before the user's next key or click: an edit never starts from a
+// text the box no longer holds.
 void QtPanelView::FollowTyping() {
+  auto* before_input = new BeforeInput([this] { FlushTexts(); }, window_.get());
+  for (FormTextBox* box : controls_.boxes) box->installEventFilter(before_input);
   for (std::size_t index = 0; index < kTextBoxCount; ++index) {
     QObject::connect(controls_.boxes[index], &QLineEdit::textEdited, window_.get(),
                      [this, index](const QString& typed) {
