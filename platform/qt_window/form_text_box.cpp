@@ -17,26 +17,26 @@ constexpr int kCaret = 1;
 
 void FormTextBox::Show(const QString& text) {
   if (text == this->text()) return;
-  const bool new_font = FitFont(text);
-  if (new_font || hasFocus() || !isVisible() || !updatesEnabled()) {
+  if (hasFocus() || !isVisible() || !updatesEnabled()) {
+    FitFont(text);
     setText(text);
     return;
   }
   // Qt's own flag for blocked updates, held for this one call only: setUpdatesEnabled(true)
-  // would ask for the very repaint of the whole box that is to be saved.
+  // would ask for the very repaint of the whole box that is to be saved. A new font, too,
+  // changes nothing but the text.
   setAttribute(Qt::WA_UpdatesDisabled, true);
+  FitFont(text);
   setText(text);
   setAttribute(Qt::WA_UpdatesDisabled, false);
   update(InsideFrame());
 }
 
-bool FormTextBox::FitFont(const QString& text) {
+void FormTextBox::FitFont(const QString& text) {
   QFont fitting = parentWidget() != nullptr ? parentWidget()->font() : font();
   while (fitting.pointSize() > kLeastPoints && !Fits(fitting, text))
     fitting.setPointSize(fitting.pointSize() - 1);
-  if (fitting == font()) return false;
-  setFont(fitting);
-  return true;
+  if (fitting != font()) setFont(fitting);
 }
 
 bool FormTextBox::Fits(const QFont& font, const QString& text) const {

@@ -19,7 +19,7 @@ class FormTextBox final : public QLineEdit {
 
  private:
   QRect InsideFrame() const;
-  // Sets the font the text fits in; true when that changed the font.
-  bool FitFont(const QString& text);
+  // Sets the font the text fits in.
+  void FitFont(const QString& text);
   bool Fits(const QFont& font, const QString& text) const;
 };
