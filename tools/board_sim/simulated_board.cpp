@@ -1,27 +1,12 @@
 #include "tools/board_sim/simulated_board.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
 #include <cmath>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "tools/board_sim/board_loop.h"
 
 namespace {
-
-std::pair<UniqueFd, UniqueFd> MakeWakePipe() {
-  std::array<int, 2> fds{};
-  if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::system_error(errno, std::generic_category(), "pipe2");
-  }
-  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
-}
 
 BoardOptions Checked(BoardOptions options) {
   if (!std::isfinite(options.bytes_per_second) || options.bytes_per_second <= 0) {
@@ -30,29 +15,12 @@ BoardOptions Checked(BoardOptions options) {
   return options;
 }
 
-// The board's thread must not take the program's signals (Ctrl-C belongs to the main thread), so
-// it is started with them all blocked; it inherits the mask.
-template <typename F>
-std::thread StartWithSignalsBlocked(F&& body) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  std::thread thread(std::forward<F>(body));
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return thread;
-}
-
 }  // namespace
 
 SimulatedBoard::SimulatedBoard(BoardOptions options)
     : options_(Checked(options)),
       model_(options_.seed),
-      model_epoch_(std::chrono::steady_clock::now()) {
-  auto [read_end, write_end] = MakeWakePipe();
-  wake_read_ = std::move(read_end);
-  wake_write_ = std::move(write_end);
-}
+      model_epoch_(std::chrono::steady_clock::now()) {}
 
 SimulatedBoard::~SimulatedBoard() {
   Stop();
@@ -60,10 +28,10 @@ SimulatedBoard::~SimulatedBoard() {
 
 void SimulatedBoard::Start() {
   if (thread_.joinable()) return;
-  DrainWake();
+  wake_.Drain();
   thread_ = StartWithSignalsBlocked([this] {
     BoardLoop loop(
-        {pty_.Master(), wake_read_.Get(), model_, model_epoch_,
+        {pty_.Master(), wake_.ReadEnd(), model_, model_epoch_,
          [this](std::span<const std::uint8_t> bytes) { OnServoBytes(bytes); }, bytes_sent_},
         options_.bytes_per_second, servo_position_);
     loop.Run();
@@ -73,7 +41,7 @@ void SimulatedBoard::Start() {
 
 void SimulatedBoard::Stop() {
   if (!thread_.joinable()) return;
-  Wake();
+  wake_.Wake();
   thread_.join();
 }
 
@@ -108,17 +76,5 @@ void SimulatedBoard::OnServoBytes(std::span<const std::uint8_t> bytes) {
   // Outside the lock: the callback may well ask for ServoBytesReceived().
   if (notify) {
     for (const std::uint8_t b : bytes) notify(b);
-  }
-}
-
-void SimulatedBoard::Wake() {
-  const std::uint8_t byte = 1;
-  // A full pipe already holds a wake-up, so a failed write loses nothing.
-  [[maybe_unused]] const ssize_t n = write(wake_write_.Get(), &byte, 1);
-}
-
-void SimulatedBoard::DrainWake() {
-  std::array<std::uint8_t, 16> buffer{};
-  while (read(wake_read_.Get(), buffer.data(), buffer.size()) > 0) {
   }
 }

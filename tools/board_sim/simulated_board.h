@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/board_sim/board_model.h"
+#include "tools/board_sim/board_thread.h"
 #include "tools/pseudo_terminal/pseudo_terminal.h"
 #include "tools/pseudo_terminal/unique_fd.h"
 
@@ -50,13 +51,10 @@ class SimulatedBoard {
 
  private:
   void OnServoBytes(std::span<const std::uint8_t> bytes);
-  void Wake();
-  void DrainWake();
 
   BoardOptions options_;
   PseudoTerminal pty_;
-  UniqueFd wake_read_;
-  UniqueFd wake_write_;
+  WakePipe wake_;
   BoardModel model_;
   std::chrono::steady_clock::time_point model_epoch_;
   std::atomic<std::uint64_t> bytes_sent_ = 0;
