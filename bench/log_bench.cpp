@@ -2,7 +2,8 @@
 // pseudo-terminal as fast as it takes bytes, in turns without a log and with one to a file,
 // in one run. Prints the median of the turns for each: ingest rate, the GUI thread's CPU and
 // the whole process's CPU per frame; the difference of the process's CPU is what the log costs
-// in all, its writer thread included (the line's writer thread costs the same either way).
+// in all, its own threads included; the thread that plays the board's side of the line is left
+// out of it.
 
 #include <stdlib.h>
 
@@ -40,7 +41,8 @@ struct Turn {
   std::int64_t bytes = 0;
   std::int64_t wall_ns = 0;
   std::int64_t gui_cpu_ns = 0;
-  std::int64_t process_cpu_ns = 0;
+  std::int64_t process_cpu_ns = 0;  // without the line's writer thread
+  std::int64_t line_writer_cpu_ns = 0;
   std::uint64_t rows = 0;
 
   double Frames() const { return static_cast<double>(bytes) / 4; }
@@ -49,12 +51,15 @@ struct Turn {
   double ProcessNsPerFrame() const { return static_cast<double>(process_cpu_ns) / Frames(); }
 };
 
-// Sends `chunk` `repeats` times from a thread of its own, as fast as the line takes it.
+// Sends `chunk` `repeats` times from a thread of its own, as fast as the line takes it, and
+// adds the CPU time that took to `cpu_ns` once done.
 class LineWriter {
  public:
-  LineWriter(BenchPty& line, const std::string& chunk, std::size_t repeats)
-      : thread_([&line, &chunk, repeats] {
+  LineWriter(BenchPty& line, const std::string& chunk, std::size_t repeats, std::int64_t& cpu_ns)
+      : thread_([&line, &chunk, repeats, &cpu_ns] {
+          const std::int64_t start = ThreadCpuNs();
           for (std::size_t i = 0; i < repeats; ++i) line.WriteAll(chunk);
+          cpu_ns += ThreadCpuNs() - start;
         }) {}
   ~LineWriter() { thread_.join(); }
 
@@ -106,14 +111,14 @@ Turn FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats,
   const std::int64_t start_gui = ThreadCpuNs();
   const std::int64_t start_process = SelfUsage().cpu_ns;
   {
-    LineWriter writer(line, chunk, repeats);
+    LineWriter writer(line, chunk, repeats, turn.line_writer_cpu_ns);
     loop.exec();
   }
   if (gave_up) throw std::runtime_error("panel: gave up waiting for the last frame");
   logging.reset();  // the log's last rows are written and the file closed: part of its cost
   turn.wall_ns = MonotonicNs() - start_ns;
   turn.gui_cpu_ns = ThreadCpuNs() - start_gui;
-  turn.process_cpu_ns = SelfUsage().cpu_ns - start_process;
+  turn.process_cpu_ns = SelfUsage().cpu_ns - start_process - turn.line_writer_cpu_ns;
   if (log_file) {
     turn.rows = RowsOf(*log_file) - 1;
     if (turn.rows != static_cast<std::uint64_t>(total / 4)) {
@@ -173,8 +178,10 @@ int main(int argc, char** argv) try {
   PrintFigure("log.gui_cpu_without", plain_gui, "ns/frame", "GUI thread");
   PrintFigure("log.gui_cpu_with", logged_gui, "ns/frame", "GUI thread");
   PrintFigure("log.gui_cpu_added", logged_gui - plain_gui, "ns/frame", "the GUI thread's share");
-  PrintFigure("log.process_cpu_without", plain_process, "ns/frame", "all threads");
-  PrintFigure("log.process_cpu_with", logged_process, "ns/frame", "all threads");
+  PrintFigure("log.process_cpu_without", plain_process, "ns/frame",
+              "all threads but the line's writer");
+  PrintFigure("log.process_cpu_with", logged_process, "ns/frame",
+              "all threads but the line's writer");
   PrintFigure("log.cpu_added", logged_process - plain_process, "ns/frame",
               "what the log costs in all");
   return 0;
