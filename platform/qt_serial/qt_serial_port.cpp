@@ -178,6 +178,9 @@ void QtSerialPort::Open() {
   if (refusal->failure == OpenFailure::NoSuchDevice)
     throw SerialPortError(comm_port_,
                           NoSuchDeviceMessage(comm_port_, device_, PresentDeviceLines()));
+  if (refusal->failure == OpenFailure::PermissionDenied)
+    throw SerialPortError(
+        comm_port_, PermissionDeniedMessage(comm_port_, device_, OwnershipOf(device_.device)));
   throw SerialPortError(comm_port_,
                         OpenFailureMessage(comm_port_, device_, refusal->failure, refusal->detail));
 }

@@ -1,5 +1,7 @@
 #include "platform/qt_serial/serial_messages.h"
 
+#include <cstdio>
+
 namespace {
 
 // More lines would push the notice over the readings for little gain.
@@ -38,6 +40,23 @@ std::string NoSuchDeviceMessage(std::int16_t port, const ComPortDevice& device,
   return text + "\nRight-click the port box to choose one for " + PortName(port) + ".";
 }
 
+std::string PermissionDeniedMessage(std::int16_t port, const ComPortDevice& device,
+                                    const std::optional<DeviceOwnership>& ownership) {
+  const std::string denied = PortAndDevice(port, device) + ": permission denied.";
+  if (!ownership) return denied + " Ask the administrator for access to the device.";
+  const std::string& group = ownership->group;
+  if (ownership->group_may_use && !ownership->group_is_root) {
+    return denied + " The device belongs to the group " + group +
+           ": to get access, join it (sudo " + "usermod -aG " + group +
+           " $USER), then log out and in again.";
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", ownership->mode);
+  // Joining root's group, or a group that may not both read and write it, is no answer.
+  return denied + " The device belongs to " + ownership->owner + ", group " + group + ", mode " +
+         mode + ": ask the administrator for access to it.";
+}
+
 std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, OpenFailure failure,
                                std::string_view detail) {
   const std::string where = PortAndDevice(port, device) + ": ";
@@ -45,9 +64,7 @@ std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, O
     case OpenFailure::NoSuchDevice:
       return NoSuchDeviceMessage(port, device, {});
     case OpenFailure::PermissionDenied:
-      return where +
-             "permission denied. To get access, join the dialout group (sudo usermod -aG "
-             "dialout $USER), then log out and in again.";
+      return PermissionDeniedMessage(port, device, std::nullopt);
     case OpenFailure::HeldByAnother:
       return where + "held by another program" +
              (detail.empty() ? std::string() : " (lock file " + std::string(detail) + ")") +

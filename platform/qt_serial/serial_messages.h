@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/qt_serial/com_port_map.h"
+#include "platform/qt_serial/device_access.h"
 
 // What the user is told when the serial line fails, each text naming the port and the device.
 
@@ -18,8 +19,12 @@ std::string PortAndDevice(std::int16_t port, const ComPortDevice& device);
 // each, the first few) and how to choose one of them.
 std::string NoSuchDeviceMessage(std::int16_t port, const ComPortDevice& device,
                                 const std::vector<std::string>& present);
+// This user may not use the device: what would give access, by who the device belongs to.
+std::string PermissionDeniedMessage(std::int16_t port, const ComPortDevice& device,
+                                    const std::optional<DeviceOwnership>& ownership);
 // `detail` is the lock file's name for HeldByAnother, the system's words for Other.
-// NoSuchDevice reads as NoSuchDeviceMessage with no device present.
+// NoSuchDevice reads as NoSuchDeviceMessage with no device present, PermissionDenied as
+// PermissionDeniedMessage with the owners unknown.
 std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, OpenFailure failure,
                                std::string_view detail);
 std::string HangUpMessage(std::int16_t port, const ComPortDevice& device);

@@ -1,3 +1,4 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <string>
+#include <vector>
 
 #include "tests/serial/serial_test_support.h"
 #include "tests/serial/unprivileged_open.h"
@@ -88,6 +90,36 @@ TEST_F(PortAccessOnPty, ADeviceThisUserMayNotUseIsRefusedAsPermissionDenied) {
     EXPECT_FALSE(MSComm1.PortOpen());
   }
   EXPECT_TRUE(Contains(message, "COM 2 (" + board.SlavePath() + "): permission denied")) << message;
-  EXPECT_TRUE(Contains(message, "dialout")) << message;
   EXPECT_EQ(board.ReadFor(milliseconds(20)), "");
+}
+
+// The refusal names the group the device really belongs to, and tells the user to join it only
+// where that group may read and write it.
+TEST_F(PortAccessOnPty, ARefusalNamesTheDevicesOwnGroupAndDialoutOnlyWhenItIsDialout) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the device to another group needs root";
+  const struct {
+    const char* group;
+    mode_t mode;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+  } cases[] = {
+      {"dialout", 0660, {"group dialout", "usermod -aG dialout $USER"}, {"administrator"}},
+      {"uucp", 0660, {"group uucp", "usermod -aG uucp $USER"}, {"dialout"}},
+      {"tty", 0620, {"group tty, mode 0620", "administrator"}, {"dialout", "usermod"}},
+      {"root", 0660, {"group root, mode 0660", "administrator"}, {"dialout", "usermod"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    const group* entry = ::getgrnam(c.group);
+    if (entry == nullptr) continue;
+    ASSERT_EQ(::chown(board.SlavePath().c_str(), 0, entry->gr_gid), 0);
+    ASSERT_EQ(::chmod(board.SlavePath().c_str(), c.mode), 0);
+    const ChildOutcome child = OpenAsThrowawayUser(board.SlavePath());
+    if (!child.ran) GTEST_SKIP() << "cannot try as an unprivileged user: " << child.why_not;
+    EXPECT_TRUE(Contains(child.output, "permission denied")) << child.output;
+    for (const std::string& part : c.says)
+      EXPECT_TRUE(Contains(child.output, part)) << child.output;
+    for (const std::string& part : c.never)
+      EXPECT_FALSE(Contains(child.output, part)) << child.output;
+  }
 }

@@ -63,7 +63,7 @@ TEST(SerialMessages, EachOpenFailureSaysWhatToDo) {
   const ComPortDevice usb{"/dev/ttyUSB0", ""};
   const std::string denied = OpenFailureMessage(3, usb, OpenFailure::PermissionDenied, "");
   EXPECT_TRUE(Contains(denied, "COM 3 (/dev/ttyUSB0): permission denied")) << denied;
-  EXPECT_TRUE(Contains(denied, "dialout")) << denied;
+  EXPECT_FALSE(Contains(denied, "dialout")) << "the device's group is not known: " << denied;
 
   const std::string held = OpenFailureMessage(3, usb, OpenFailure::HeldByAnother, "LCK..ttyUSB0");
   EXPECT_TRUE(Contains(held, "COM 3 (/dev/ttyUSB0): held by another program")) << held;
@@ -85,4 +85,32 @@ TEST(SerialMessages, LineFailuresSayThatTheNextMoveReopens) {
 TEST(SerialDeviceAccess, TheLockIsNamedAfterThePathBelowDev) {
   EXPECT_EQ(DeviceLockName("/dev/ttyUSB0"), "LCK..ttyUSB0");
   EXPECT_EQ(DeviceLockName("/dev/pts/7"), "LCK..pts_7");
+}
+
+TEST(SerialMessages, PermissionDeniedNamesTheDevicesOwnGroupAndSaysDialoutOnlyForDialout) {
+  const ComPortDevice usb{"/dev/ttyUSB0", ""};
+  const struct {
+    DeviceOwnership ownership;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+  } cases[] = {
+      {{"root", "dialout", false, true, 0660},
+       {"group dialout", "sudo usermod -aG dialout $USER", "log out and in again"},
+       {"administrator"}},
+      {{"root", "uucp", false, true, 0660}, {"group uucp", "usermod -aG uucp $USER"}, {"dialout"}},
+      {{"root", "plugdev", false, true, 0664}, {"usermod -aG plugdev"}, {"dialout"}},
+      {{"root", "tty", false, false, 0620},
+       {"root, group tty, mode 0620", "ask the administrator"},
+       {"dialout", "usermod"}},
+      {{"root", "root", true, true, 0660},
+       {"root, group root, mode 0660", "ask the administrator"},
+       {"dialout", "usermod"}},
+      {{"alice", "alice", false, false, 0600}, {"alice, group alice, mode 0600"}, {"usermod"}},
+  };
+  for (const auto& c : cases) {
+    const std::string message = PermissionDeniedMessage(2, usb, c.ownership);
+    EXPECT_TRUE(Contains(message, "COM 2 (/dev/ttyUSB0): permission denied.")) << message;
+    for (const std::string& part : c.says) EXPECT_TRUE(Contains(message, part)) << message;
+    for (const std::string& part : c.never) EXPECT_FALSE(Contains(message, part)) << message;
+  }
 }
