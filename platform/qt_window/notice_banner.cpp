@@ -7,8 +7,10 @@
 
 namespace {
 
-constexpr int kGap = 2;  // between the design's lowest edge, the window's edges and the notice
-constexpr int kPadding = 2;
+// Between the design's lowest edge, the window's edges and the notice: under a window manager's
+// frame the strip is only some 18 pixels high.
+constexpr int kGap = 1;
+constexpr int kPadding = 1;
 const QColor kNoticeBack(0xFF, 0xFF, 0xE1);
 const QColor kNoticeText = Qt::black;
 
@@ -25,7 +27,6 @@ NoticeBanner::NoticeBanner(QWidget* window, int top) : QLabel(window), top_(top)
   // A device path such as "<h1>x" shows as written.
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
-  setFrameShape(QFrame::Box);
   setMargin(kPadding);
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(true);
@@ -60,6 +61,7 @@ void NoticeBanner::FollowWindow() {
   least.setPointSize(kLeastPoints);
   const int least_line = QFontMetrics(least).height();
   const int least_height = least_line + 2 * (kPadding + frameWidth());
+  // Only a window shorter than designed leaves less than that; the notice then takes the bottom.
   const int height = std::max(least_height, window->height() - top_ - 2 * kGap);
   setGeometry(kGap, window->height() - kGap - height, std::max(1, window->width() - 2 * kGap),
               height);

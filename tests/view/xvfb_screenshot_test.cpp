@@ -120,6 +120,21 @@ class Form1OnX11 : public ::testing::Test {
     return geometry;
   }
 
+  // Shows a long report about COM 2 and reads where the notice went.
+  QRect ShowNotice() {
+    window_.process.write(
+        "COM 2 (/dev/ttyUSB0): permission denied. The device belongs to the group dialout: to "
+        "get access, join it (sudo usermod -aG dialout $USER), then log out and in again.\n");
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+      const QStringList f = ReadLine(window_.process, deadline).split(' ');
+      if (f.size() == 5 && f[0] == "notice")
+        return QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
+    }
+    ADD_FAILURE() << "the window program showed no notice";
+    return {};
+  }
+
   // The whole screen, taken again until every check holds or 20 s have passed: the server
   // may still be drawing the first frames.
   WindowPicture Screenshot(QPoint inner_origin, const std::vector<Check>& checks) {
@@ -152,6 +167,23 @@ class Form1OnX11 : public ::testing::Test {
   Process window_manager_;
   Process window_;
 };
+
+// Every pixel of the window outside the notice is as it was, and the notice meets nothing the
+// design draws; checked on the screen, with and without a window manager's frame.
+void ExpectANoticeHidesNothing(const WindowPicture& without, const WindowPicture& with,
+                               const QSize& inner, const QRect& notice) {
+  const WindowDesign& design = Form1Design();
+  std::vector<QRectF> areas = CoveredAreas(design);
+  for (const ShapeDesign& shape : design.shapes) areas.push_back(TwipBox(shape.box));
+  for (const QRectF& area : areas) EXPECT_FALSE(area.intersects(QRectF(notice))) << "overlaps";
+  EXPECT_TRUE(QRect(QPoint(0, 0), inner).contains(notice));
+  int differing = 0;
+  for (QPointF p : without.PixelsIn(QRectF(QPointF(0, 0), QSizeF(inner))))
+    if (!QRectF(notice).contains(p) && with.At(p) != without.At(p)) ++differing;
+  EXPECT_EQ(differing, 0) << "pixels outside the notice changed";
+  EXPECT_NE(with.At(QRectF(notice).center()), without.At(QRectF(notice).center()))
+      << "the notice does not show";
+}
 
 TEST_F(Form1OnX11, WithoutAWindowManagerTheOuterSizeIsTheInnerOne) {
   const Geometry geometry = OpenWindow();
@@ -207,5 +239,16 @@ TEST_F(Form1OnX11, UnderAWindowManagerTheFrameCountsInTheOuterSize) {
   EXPECT_EQ(geometry.outer.top(), 0);
   EXPECT_TRUE(geometry.outer.contains(geometry.inner));
   EXPECT_LT(geometry.inner.height(), geometry.outer.height()) << "no title bar";
-  Screenshot(geometry.inner.topLeft(), PanelChecks());
+  const WindowPicture without = Screenshot(geometry.inner.topLeft(), PanelChecks());
+  const QRect notice = ShowNotice();
+  const WindowPicture with = Screenshot(geometry.inner.topLeft(), PanelChecks());
+  ExpectANoticeHidesNothing(without, with, geometry.inner.size(), notice);
+}
+
+TEST_F(Form1OnX11, ANoticeOnScreenHidesNothingOfTheDesign) {
+  const Geometry geometry = OpenWindow();
+  const WindowPicture without = Screenshot(geometry.inner.topLeft(), PanelChecks());
+  const QRect notice = ShowNotice();
+  const WindowPicture with = Screenshot(geometry.inner.topLeft(), PanelChecks());
+  ExpectANoticeHidesNothing(without, with, geometry.inner.size(), notice);
 }

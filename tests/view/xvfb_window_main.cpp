@@ -1,6 +1,10 @@
+#include <unistd.h>
 #include <QApplication>
+#include <QLabel>
+#include <QSocketNotifier>
 #include <QTest>
 #include <cstdio>
+#include <string>
 
 #include "platform/qt_window/qt_panel_view.h"
 #include "test_support/recording_serial_port.h"
@@ -30,7 +34,8 @@ struct GeometryReport : QObject {
 
 // Opens Form1 on the display it is given, prints "ready" with the window's inner and outer
 // geometry once the window is on screen, then "moved" lines as it changes, and runs until
-// it is ended.
+// it is ended. Each line on its standard input is shown as a notice about COM 2, and answered
+// with "notice x y width height", the notice's place in the window.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   CallLog log;
@@ -47,5 +52,24 @@ int main(int argc, char** argv) {
   PrintGeometry("ready", window);
   GeometryReport report;
   window.installEventFilter(&report);
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  std::string line;
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char c = 0;
+    if (::read(STDIN_FILENO, &c, 1) != 1) {
+      input.setEnabled(false);
+      return;
+    }
+    if (c != '\n') {
+      line += c;
+      return;
+    }
+    view.ShowPortNotice(2, line);
+    line.clear();
+    QCoreApplication::processEvents();
+    const QRect notice = window.findChild<QLabel*>("Notice")->geometry();
+    std::printf("notice %d %d %d %d\n", notice.x(), notice.y(), notice.width(), notice.height());
+    std::fflush(stdout);
+  });
   return app.exec();
 }
