@@ -3,7 +3,8 @@
 // line has hung up and the device has gone, while the panel waits for it: its CPU time and its
 // voluntary context switches (wake-ups) over each period. Then the adapter is plugged back in
 // again and again, streaming as a board does: the time from the device's return to the first
-// reading painted, against the same time after an opening by a servo move.
+// reading painted, against the time from a frame's write to its paint on an open line, measured
+// in the same streams.
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,13 +60,18 @@ void PointAt(const fs::path& link, const fs::path& target) {
 
 // Numbered frames at the line rate, each written whole as the simulated board does, so that
 // a port opened meanwhile starts at a frame boundary once the panel has flushed what waited.
-void StreamWholeFrames(BenchPty& line, std::uint32_t first) {
+// Gives the time each frame was written, frame `first` first.
+std::vector<std::int64_t> StreamWholeFrames(BenchPty& line, std::uint32_t first) {
   const std::int64_t frame_ns = static_cast<std::int64_t>(4e9 / kLineBytesPerSecond);
   const std::int64_t start_ns = MonotonicNs();
+  std::vector<std::int64_t> written;
+  written.reserve(kStreamFrames);
   for (std::uint32_t i = 0; i < kStreamFrames; ++i) {
     SleepUntilNs(start_ns + i * frame_ns);
     line.WriteAll(NumberedFrame(first + i));
+    written.push_back(MonotonicNs());
   }
+  return written;
 }
 
 struct Usage {
@@ -81,27 +87,39 @@ Usage UsageOver(ChildProcess& panel, int seconds) {
           static_cast<double>(after.voluntary_switches - before.voluntary_switches) / seconds};
 }
 
-// The board streams frames numbered from `first` on `line` while `start` runs; the time from
-// the start of `start` to the end of the first paint that shows one of them. Each stream's
+struct Shown {
+  double first_ms;   // from the start of `start` to the end of the first paint of a frame
+  double steady_ms;  // the median, from a frame's write to the end of its paint, once flowing
+};
+
+// The board streams frames numbered from `first` on `line` while `start` runs. Each stream's
 // numbers are new, so that what the window showed before is not taken for them.
-double FirstShownAfter(ChildProcess& panel, BenchPty& line, std::uint32_t first,
-                       const std::function<void()>& start) {
+Shown ShownAfter(ChildProcess& panel, BenchPty& line, std::uint32_t first,
+                 const std::function<void()>& start) {
   panel.Send("watch");
   panel.Expect("watching");
-  std::thread board([&line, first] { StreamWholeFrames(line, first); });
+  std::vector<std::int64_t> written;
+  std::thread board([&line, &written, first] { written = StreamWholeFrames(line, first); });
   const std::int64_t from_ns = MonotonicNs();
   start();
   board.join();
   SleepUntilNs(MonotonicNs() + 100'000'000);
   panel.Send("report");
   double first_ms = -1;
+  std::vector<double> steady_ms;
   for (std::string reply; (reply = panel.Expect("")) != "end";) {
     const auto fields = Fields(reply);
-    if (fields.at(0) == "painted" && std::stoul(fields.at(1)) >= first && first_ms < 0)
-      first_ms = Milliseconds(std::stoll(fields.at(2)) - from_ns);
+    if (fields.at(0) != "painted") continue;
+    const auto k = static_cast<std::uint32_t>(std::stoul(fields.at(1)));
+    if (k < first || k >= first + kStreamFrames) continue;
+    const std::int64_t painted_ns = std::stoll(fields.at(2));
+    if (first_ms < 0) first_ms = Milliseconds(painted_ns - from_ns);
+    // Half a second in, well after the opening.
+    if (k >= first + kStreamFrames / 2)
+      steady_ms.push_back(Milliseconds(painted_ns - written[k - first]));
   }
   if (first_ms < 0) throw std::runtime_error("no reading was shown");
-  return first_ms;
+  return {first_ms, Percentile(steady_ms, 50)};
 }
 
 }  // namespace
@@ -120,7 +138,7 @@ int main(int argc, char** argv) try {
   PointAt(usb0, line->SlavePath());
   ChildProcess panel(kPanelProbe, {"--bound"});
   AwaitFirstPaint(panel);
-  const double open_ms = FirstShownAfter(panel, *line, 1, [&] {
+  const Shown opened = ShownAfter(panel, *line, 1, [&] {
     panel.Send("open");
     panel.Expect("open");
   });
@@ -134,15 +152,20 @@ int main(int argc, char** argv) try {
   const Usage waiting = UsageOver(panel, seconds);
 
   std::vector<double> replug_ms;
+  std::vector<double> steady_ms;
   for (std::uint32_t i = 0; i < replugs; ++i) {
     line = std::make_unique<BenchPty>();
-    replug_ms.push_back(
-        FirstShownAfter(panel, *line, (i + 1) * 1000, [&] { PointAt(usb0, line->SlavePath()); }));
+    const Shown replugged =
+        ShownAfter(panel, *line, (i + 1) * 1000, [&] { PointAt(usb0, line->SlavePath()); });
+    replug_ms.push_back(replugged.first_ms);
+    steady_ms.push_back(replugged.steady_ms);
     line.reset();
     fs::remove(usb0);
     SleepUntilNs(MonotonicNs() + 300'000'000);
   }
   const double replug_median = Percentile(replug_ms, 50);
+  steady_ms.push_back(opened.steady_ms);
+  const double steady_median = Percentile(steady_ms, 50);
 
   PrintFigure("idle.seconds", seconds, "s");
   PrintFigure("idle.cpu", connected.cpu_ms, "ms", "< 10 in 10 s");
@@ -151,8 +174,11 @@ int main(int argc, char** argv) try {
   PrintFigure("idle.waiting_wakeups", waiting.wakeups_per_second, "/s", "<= 2");
   PrintFigure("reconnect.replug_to_shown", replug_median, "ms", "< 1000, median of replugs");
   PrintFigure("reconnect.replug_worst", Percentile(replug_ms, 100), "ms");
-  PrintFigure("reconnect.open_to_shown", open_ms, "ms", "reference: opened by a servo move");
-  PrintFigure("reconnect.ratio", replug_median / open_ms, "x", "replug / opened by a move");
+  PrintFigure("reconnect.open_to_shown", opened.first_ms, "ms", "opened by a servo move");
+  PrintFigure("reconnect.frame_to_shown", steady_median, "ms",
+              "reference: a frame's write to its paint, line open");
+  PrintFigure("reconnect.ratio", replug_median / steady_median, "x",
+              "replug to shown / a frame's write to its paint");
   return 0;
 } catch (const std::exception& failure) {
   std::fprintf(stderr, "idle_bench: %s\n", failure.what());
