@@ -98,6 +98,8 @@ TEST_P(SimulatedBoardRate, StreamsWholeFramesAtTheConfiguredRate) {
   EXPECT_GT(measured, 0.5 * rate);
   EXPECT_LT(measured, 1.5 * rate);
   EXPECT_TRUE(FramesAreAligned(bytes));
+  // The board counts a write once it has returned, which can be after the line has delivered it.
+  board.Stop();
   EXPECT_GE(board.BytesSent(), bytes.size());
 }
 
