@@ -41,7 +41,11 @@ void FormTextBox::FitFont(const QString& text) {
 
 bool FormTextBox::Fits(const QFont& font, const QString& text) const {
   const QRect room = InsideFrame().marginsRemoved(textMargins());
-  return QFontMetrics(font).horizontalAdvance(text) + kCaret <= room.width() - 2 * kLineMargin;
+  if (font != measured_font_) {
+    measured_font_ = font;
+    measured_ = QFontMetrics(font);
+  }
+  return measured_.horizontalAdvance(text) + kCaret <= room.width() - 2 * kLineMargin;
 }
 
 QRect FormTextBox::InsideFrame() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 
 // A text box of the window. A written text repaints only the area inside the box's frame, since
@@ -22,4 +24,9 @@ class FormTextBox final : public QLineEdit {
   // Sets the font the text fits in.
   void FitFont(const QString& text);
   bool Fits(const QFont& font, const QString& text) const;
+
+  // The metrics of the font last measured with: every new reading is measured, nearly always in
+  // the same font, and setting metrics up costs more than the measuring.
+  mutable QFont measured_font_;
+  mutable QFontMetrics measured_{measured_font_};
 };
