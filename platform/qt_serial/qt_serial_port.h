@@ -38,10 +38,10 @@ class QtSerialPort final : public QObject, public SerialPort {
   QtSerialPort& operator=(const QtSerialPort&) = delete;
 
   // A failure that happens outside any handler (e.g. the line hung up) is reported here once;
-  // the port is closed by then. Once the port has been opened (PortOpen written True), it is
-  // wanted open: after a failure it is opened again as soon as its device is back, and until
-  // then the next servo move tries too. Writing PortOpen False, or another CommPort while the
-  // line is down, ends that.
+  // the port is closed by then. From the first write of PortOpen True, whether that opening
+  // works or not, the port is wanted open: after a failure it is opened again as soon as its
+  // device is back (or free), and until then the next servo move tries too. Writing PortOpen
+  // False, or another CommPort while the line is down, ends that.
   void SetOnLineFailure(std::function<void(const std::string& message)> report);
   // Told after every successful opening, whatever opened the port, before any byte of the new
   // line is handed over.
@@ -56,7 +56,8 @@ class QtSerialPort final : public QObject, public SerialPort {
   void SetCommPort(std::int16_t port) override;
   std::int16_t CommPort() const override { return comm_port_; }
   // The map may now give another device for CommPort: an open port moves there at once, as
-  // for a CommPort write; a closed one stays closed.
+  // for a CommPort write, and one waiting for its device tries the new one at once; a port
+  // never opened stays closed.
   void FollowMap();
   void SetSettings(std::string_view settings) override;
   void SetRThreshold(std::int16_t characters) override;
