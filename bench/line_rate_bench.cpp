@@ -3,7 +3,9 @@
 // bare QSerialPort reader of the same pseudo-terminal (the reference), then the panel. For each:
 // CPU time and voluntary and involuntary context switches per thread over the traffic; for the
 // panel also paints a second, and the latency of each frame from its write until the view holds
-// it and until the sonar box has finished a paint that shows it.
+// it and until the sonar box has finished a paint that shows it. Numbered frames change every
+// reading at every frame, the most a refresh can have to show; last, the panel's CPU and
+// switches against servo-board-sim, whose readings move as a board's do.
 
 #include <sched.h>
 
@@ -80,6 +82,27 @@ void PrintThreads(const std::string& who, const std::vector<ThreadUsage>& thread
   print("other_threads", others);
 }
 
+// The panel on servo-board-sim's line (the board on the harness's core) for the same time.
+void PrintSimulatedBoard(const Cores& cores, double seconds) {
+  ChildProcess board(kServoBoardSim, {"--quiet"}, cores.harness);
+  const std::string device = board.Expect("");
+  ChildProcess panel(kPanelProbe, {device}, cores.program);
+  AwaitFirstPaint(panel);
+  panel.Send("open");
+  if (panel.Expect("open") != "open") throw std::runtime_error("the panel did not open the board");
+  SleepUntilNs(MonotonicNs() + 200'000'000);
+  const auto before = ThreadsOf(panel.Pid());
+  SleepUntilNs(MonotonicNs() + static_cast<std::int64_t>(seconds * 1e9));
+  const auto after = ThreadsOf(panel.Pid());
+  const ThreadUsage used = Total(UsedBetween(before, after));
+  const double per10s = 10 / seconds;
+  PrintFigure("line.simulated_board_cpu", Milliseconds(used.cpu_ns) * per10s, "ms/10s",
+              "servo-board-sim's readings");
+  PrintFigure("line.simulated_board_switches",
+              static_cast<double>(used.voluntary_switches + used.involuntary_switches) * per10s,
+              "/10s");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -134,6 +157,7 @@ int main(int argc, char** argv) try {
   }
 
   PrintThreads("line", UsedBetween(before, after), "panel_probe", seconds);
+  PrintSimulatedBoard(cores, seconds);
   PrintFigure("line.paints", paints / seconds, "/s", "one a refresh (16 ms) at most");
   PrintFigure("line.held_p99", Percentile(held_ms, 99), "ms", "one refresh at most");
   PrintFigure("line.painted_p50", Percentile(painted_ms, 50), "ms");
