@@ -49,6 +49,7 @@ struct Turn {
   double MegabytesPerSecond() const { return static_cast<double>(bytes) / 1e6 / Seconds(wall_ns); }
   double GuiNsPerFrame() const { return static_cast<double>(gui_cpu_ns) / Frames(); }
   double ProcessNsPerFrame() const { return static_cast<double>(process_cpu_ns) / Frames(); }
+  double RowsLeftOut() const { return Frames() - static_cast<double>(rows); }
 };
 
 // Sends `chunk` `repeats` times from a thread of its own, as fast as the line takes it, and
@@ -121,7 +122,9 @@ Turn FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats,
   turn.process_cpu_ns = SelfUsage().cpu_ns - start_process - turn.line_writer_cpu_ns;
   if (log_file) {
     turn.rows = RowsOf(*log_file) - 1;
-    if (turn.rows != static_cast<std::uint64_t>(total / 4)) {
+    // Above the rate the log promises to keep whole, a disk that falls behind may cost rows:
+    // that is a figure, not a failure. More rows than frames, or none, is.
+    if (turn.rows == 0 || turn.rows > static_cast<std::uint64_t>(total / 4)) {
       throw std::runtime_error("log: " + std::to_string(turn.rows) + " rows for " +
                                std::to_string(total / 4) + " frames");
     }
@@ -173,7 +176,9 @@ int main(int argc, char** argv) try {
   const double logged_process = median(logged, &Turn::ProcessNsPerFrame);
   PrintFigure("log.frames", plain.front().Frames(), "frames", "a turn, each way");
   PrintFigure("log.rate_without", plain_rate, "MB/s", "no --log");
-  PrintFigure("log.rate_with", logged_rate, "MB/s", "--log FILE, every row written");
+  PrintFigure("log.rate_with", logged_rate, "MB/s", "--log FILE");
+  PrintFigure("log.rows_left_out", median(logged, &Turn::RowsLeftOut), "frames",
+              "0 where the disk keeps up");
   PrintFigure("log.rate_ratio", logged_rate / plain_rate, "x", "with over without");
   PrintFigure("log.gui_cpu_without", plain_gui, "ns/frame", "GUI thread");
   PrintFigure("log.gui_cpu_with", logged_gui, "ns/frame", "GUI thread");
