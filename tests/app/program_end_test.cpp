@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -97,6 +98,8 @@ class ProgramEnd : public ::testing::Test {
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
       GTEST_SKIP() << "xdotool is not installed";
+    // A test that is killed (a timeout, a crash) takes its X server with it.
+    server_.process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     server_.process.start(
         xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br"});
     ASSERT_TRUE(server_.process.waitForStarted(10000));

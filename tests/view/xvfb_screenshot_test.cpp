@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -95,6 +97,8 @@ class Form1OnX11 : public ::testing::Test {
     if (import_.isEmpty())
       GTEST_SKIP() << "ImageMagick's import is not installed: no X11 screenshot";
     // Xvfb picks a free display itself and writes its number once it is ready.
+    // A test that is killed (a timeout, a crash) takes its X server with it.
+    server_.process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     server_.process.start(xvfb_, {"-displayfd", "1", "-screen", "0",
                                   QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
                                   "-nolisten", "tcp", "-br"});
