@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/command_line.h"
 #include "app/end_signals.h"
 #include "app/log_session.h"
 #include "app/panel_app.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr const char* kProgram = "servo-panel-demo";
-constexpr int kExitUsage = 2;
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -77,30 +77,10 @@ void SweepThenScreenshot(PanelApp& panel, QString path) {
 
 // The panel with COM 2 wired to a simulated board on a pseudo-terminal.
 int main(int argc, char** argv) {
-  ParsedPanelOptions parsed = ParsePanelOptions(PanelProgram::kDemo, argc, argv);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n%s", kProgram, parsed.error.c_str(),
-                 PanelUsage(PanelProgram::kDemo, kProgram).c_str());
-    return kExitUsage;
-  }
-  PanelOptions& options = parsed.options;
-  if (options.help) {
-    std::fputs(PanelUsage(PanelProgram::kDemo, kProgram).c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%s (servo-panel) %s\n", kProgram, SERVO_PANEL_VERSION);
-    return 0;
-  }
-  std::unique_ptr<FrameLogFile> log;
-  if (options.log) {
-    FrameLogFile::Opened opened = FrameLogFile::Open(*options.log);
-    if (!opened.log) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, opened.error.c_str());
-      return kExitUsage;
-    }
-    log = std::move(opened.log);
-  }
+  CommandLine command_line = ReadCommandLine(PanelProgram::kDemo, kProgram, argc, argv);
+  if (command_line.exit_code) return *command_line.exit_code;
+  PanelOptions& options = command_line.options;
+  std::unique_ptr<FrameLogFile>& log = command_line.log;
 
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;

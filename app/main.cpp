@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/command_line.h"
 #include "app/end_signals.h"
 #include "app/log_session.h"
 #include "app/panel_app.h"
@@ -12,37 +13,15 @@
 namespace {
 
 constexpr const char* kProgram = "servo-panel";
-constexpr int kExitUsage = 2;
 
 }  // namespace
 
 // Without options the panel runs as designed; COM n maps to the system's serial devices.
 int main(int argc, char** argv) {
-  ParsedPanelOptions parsed = ParsePanelOptions(PanelProgram::kPanel, argc, argv);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n%s", kProgram, parsed.error.c_str(),
-                 PanelUsage(PanelProgram::kPanel, kProgram).c_str());
-    return kExitUsage;
-  }
-  PanelOptions& options = parsed.options;
-  if (options.help) {
-    std::fputs(PanelUsage(PanelProgram::kPanel, kProgram).c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%s %s\n", kProgram, SERVO_PANEL_VERSION);
-    return 0;
-  }
-  // The log is opened before anything else, so that a log that cannot be written starts nothing.
-  std::unique_ptr<FrameLogFile> log;
-  if (options.log) {
-    FrameLogFile::Opened opened = FrameLogFile::Open(*options.log);
-    if (!opened.log) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, opened.error.c_str());
-      return kExitUsage;
-    }
-    log = std::move(opened.log);
-  }
+  CommandLine command_line = ReadCommandLine(PanelProgram::kPanel, kProgram, argc, argv);
+  if (command_line.exit_code) return *command_line.exit_code;
+  PanelOptions& options = command_line.options;
+  std::unique_ptr<FrameLogFile>& log = command_line.log;
 
   int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
   PrepareToolkit();
