@@ -139,22 +139,10 @@ int main(int argc, char** argv) try {
   const std::vector<std::int64_t> written = SendNumberedFramesWholeAtLineRate(line, frames);
   const auto after = ThreadsOf(panel.Pid());
   SleepUntilNs(MonotonicNs() + 200'000'000);
-  panel.Send("report");
-
-  std::vector<double> held_ms;
-  std::vector<double> painted_ms;
-  int paints = 0;
-  for (std::string reply; (reply = panel.Expect("")) != "end";) {
-    const auto fields = Fields(reply);
-    if (fields.at(0) == "paints") {
-      paints = std::stoi(fields.at(1));
-      continue;
-    }
-    const auto k = std::stoul(fields.at(1));
-    if (k < 1 || k > frames) throw std::runtime_error("a frame that was never sent: " + reply);
-    const double ms = Milliseconds(std::stoll(fields.at(2)) - written[k - 1]);
-    (fields.at(0) == "held" ? held_ms : painted_ms).push_back(ms);
-  }
+  const FrameLatencies latencies = ReadFrameLatencies(panel, written);
+  const std::vector<double>& held_ms = latencies.held_ms;
+  const std::vector<double>& painted_ms = latencies.painted_ms;
+  const int paints = latencies.paints;
 
   PrintThreads("line", UsedBetween(before, after), "panel_probe", seconds);
   PrintSimulatedBoard(cores, seconds);

@@ -37,6 +37,24 @@ void OpenPanelLine(ChildProcess& panel, BenchPty& line) {
   line.DiscardIncoming();
 }
 
+FrameLatencies ReadFrameLatencies(ChildProcess& probe, const std::vector<std::int64_t>& written) {
+  probe.Send("report");
+  FrameLatencies latencies;
+  for (std::string reply; (reply = probe.Expect("")) != "end";) {
+    const auto fields = Fields(reply);
+    if (fields.at(0) == "paints") {
+      latencies.paints = std::stoi(fields.at(1));
+      continue;
+    }
+    const auto k = std::stoul(fields.at(1));
+    if (k < 1 || k > written.size())
+      throw std::runtime_error("a frame that was never sent: " + reply);
+    const double ms = Milliseconds(std::stoll(fields.at(2)) - written[k - 1]);
+    (fields.at(0) == "held" ? latencies.held_ms : latencies.painted_ms).push_back(ms);
+  }
+  return latencies;
+}
+
 ProbeUsage AskUsage(ChildProcess& probe) {
   probe.Send("usage");
   const auto fields = Fields(probe.Expect("usage"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class BenchPty;
 class ChildProcess;
@@ -16,6 +17,15 @@ FirstPaint AwaitFirstPaint(ChildProcess& probe);
 
 // Moves SERVO once, which opens COM 2, and throws away the servo byte it sends.
 void OpenPanelLine(ChildProcess& panel, BenchPty& line);
+
+// Each watched frame's times from its write (`written`, numbered from 1) until the view held it
+// and until it was painted, and how many paints there were, from a probe told "report".
+struct FrameLatencies {
+  std::vector<double> held_ms;
+  std::vector<double> painted_ms;
+  int paints = 0;
+};
+FrameLatencies ReadFrameLatencies(ChildProcess& probe, const std::vector<std::int64_t>& written);
 
 struct ProbeUsage {
   std::int64_t cpu_ns = 0;
