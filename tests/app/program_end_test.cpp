@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "tests/serial/pty_pair.h"
+#include "tests/view/own_x_server.h"
 
 // The real servo-panel on a real X server (Xvfb, no window manager), COM 2 on a pseudo-terminal
 // that plays the board: every way the program can be ended from outside ends it with the port
@@ -30,23 +30,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Process {
-  ~Process() {
-    if (process.state() == QProcess::NotRunning) return;
-    process.kill();
-    process.waitForFinished(5000);
-  }
-  QProcess process;
-};
-
-QString ReadLine(QProcess& process, QDeadlineTimer deadline) {
-  while (!process.canReadLine() && !deadline.hasExpired() &&
-         process.state() != QProcess::NotRunning) {
-    process.waitForReadyRead(100);
-  }
-  return QString::fromLocal8Bit(process.readLine()).trimmed();
-}
 
 // What a command prints, once it has finished.
 QString RunCommand(const QProcessEnvironment& environment, const QString& program,
@@ -98,12 +81,7 @@ class ProgramEnd : public ::testing::Test {
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
       GTEST_SKIP() << "xdotool is not installed";
-    // A test that is killed (a timeout, a crash) takes its X server with it.
-    server_.process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    server_.process.start(
-        xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br"});
-    ASSERT_TRUE(server_.process.waitForStarted(10000));
-    const QString number = ReadLine(server_.process, QDeadlineTimer(20000));
+    const QString number = StartOwnXServer(server_, xvfb, "1024x768x24");
     ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
     ASSERT_TRUE(config_.isValid());
     ASSERT_TRUE(QDir(config_.path()).mkpath("servo-panel"));

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/view/own_x_server.h"
 #include "tests/view/window_probe.h"
 #include "window/form1_design.h"
 
@@ -24,24 +23,6 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 const QString kBack = Hex(ScreenColour(0x00FFC0C0));
-
-struct Process {
-  ~Process() {
-    if (process.state() == QProcess::NotRunning) return;
-    process.kill();
-    process.waitForFinished(5000);
-  }
-  QProcess process;
-};
-
-// A line of the process's standard output, waiting up to the deadline for it.
-QString ReadLine(QProcess& process, QDeadlineTimer deadline) {
-  while (!process.canReadLine() && !deadline.hasExpired() &&
-         process.state() != QProcess::NotRunning) {
-    process.waitForReadyRead(100);
-  }
-  return QString::fromLocal8Bit(process.readLine()).trimmed();
-}
 
 struct Geometry {
   QRect inner;
@@ -96,14 +77,8 @@ class Form1OnX11 : public ::testing::Test {
     if (xvfb_.isEmpty()) GTEST_SKIP() << "Xvfb is not installed: no X11 screenshot is taken";
     if (import_.isEmpty())
       GTEST_SKIP() << "ImageMagick's import is not installed: no X11 screenshot";
-    // Xvfb picks a free display itself and writes its number once it is ready.
-    // A test that is killed (a timeout, a crash) takes its X server with it.
-    server_.process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    server_.process.start(xvfb_, {"-displayfd", "1", "-screen", "0",
-                                  QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
-                                  "-nolisten", "tcp", "-br"});
-    ASSERT_TRUE(server_.process.waitForStarted(10000));
-    const QString number = ReadLine(server_.process, QDeadlineTimer(20000));
+    const QString number =
+        StartOwnXServer(server_, xvfb_, QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight));
     ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
     display_ = ":" + number;
     environment_ = QProcessEnvironment::systemEnvironment();
