@@ -13,6 +13,7 @@
 #include "tests/serial/fake_serial_devices.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/serial/scoped_environment.h"
+#include "tests/serial/udev_link.h"
 #include "tools/board_sim/simulated_board.h"
 
 using namespace std::chrono_literals;
@@ -27,13 +28,6 @@ const std::string kFirstFrame("\x2c\x01\x4d\x96", 4);
 const std::string kSecondFrame("\x10\x00\x05\x1a", 4);
 // Far more than the second it takes; a loaded machine may be slow.
 constexpr auto kBackWithin = 5s;
-
-void PointAt(const fs::path& link, const fs::path& target) {
-  fs::create_directories(link.parent_path());
-  const fs::path fresh = link.string() + ".new";
-  fs::create_symlink(target, fresh);
-  fs::rename(fresh, link);
-}
 
 // The panel as the program runs it, on the system's COM map and this user's bindings, over a
 // /dev of the test's own whose devices are pseudo-terminals of the test.

@@ -13,6 +13,7 @@
 #include "tests/serial/pty_pair.h"
 #include "tests/serial/scoped_environment.h"
 #include "tests/serial/serial_test_support.h"
+#include "tests/serial/udev_link.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 // Far more than the second it takes; a loaded machine may be slow.
 constexpr auto kBackWithin = 5s;
-
-// Points `link` at `target` in one step, as udev does.
-void PointAt(const fs::path& link, const fs::path& target) {
-  fs::create_directories(link.parent_path());
-  const fs::path fresh = link.string() + ".new";
-  fs::create_symlink(target, fresh);
-  fs::rename(fresh, link);
-}
 
 // The real QtSerialPort on the system's COM map and this user's bindings, over a /dev of the
 // test's own: COM 2 is bound to dev/ttyUSB0, or through a stable name under dev/serial/by-id;
