@@ -33,6 +33,7 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   for (const ShapeDesign& shape : design_.shapes) {
     shapes_[ShapeIndex(shape.name)] = {&shape, shape.visible, shape.kind, shape.fill_colour};
+    repainted_[ShapeIndex(shape.name)] = {shape.visible, shape.kind, shape.fill_colour};
   }
   for (std::size_t i = 0; i < kShapeCount; ++i) {
     if (shapes_[i].design == nullptr) {
@@ -46,18 +47,19 @@ void PanelCanvas::SetShape(ShapeName shape, std::int16_t kind) {
     throw std::out_of_range("Shape" + std::to_string(static_cast<int>(shape)) +
                             ": no outline kind " + std::to_string(kind));
   }
-  ShapeState& state = State(shape);
-  const auto outline = static_cast<OutlineKind>(kind);
-  if (state.kind == outline) return;
-  state.kind = outline;
-  if (state.visible) changed_ |= std::uint64_t{1} << ShapeIndex(shape);
+  State(shape).kind = static_cast<OutlineKind>(kind);
 }
 
 void PanelCanvas::SetFillColor(ShapeName shape, DesignColour colour) {
-  ShapeState& state = State(shape);
-  if (state.fill_colour == colour) return;
-  state.fill_colour = colour;
-  if (state.visible) changed_ |= std::uint64_t{1} << ShapeIndex(shape);
+  State(shape).fill_colour = colour;
+}
+
+// A hidden shape's outline and colour show only once it is visible again.
+bool PanelCanvas::LooksChanged(std::size_t index) const {
+  const ShapeState& now = shapes_[index];
+  const RepaintedLook& shown = repainted_[index];
+  if (now.visible != shown.visible) return true;
+  return now.visible && (now.kind != shown.kind || now.fill_colour != shown.fill_colour);
 }
 
 void PanelCanvas::Clear() {
@@ -69,12 +71,14 @@ void PanelCanvas::NoSuchShape() {
 }
 
 void PanelCanvas::RepaintChanged() {
-  if (changed_ == 0) return;
   QRegion area;
-  for (std::size_t i = 0; i < kShapeCount; ++i)
-    if (changed_ >> i & 1) area += PaintedArea(shapes_[i].design->box);
-  changed_ = 0;
-  update(area);
+  for (std::size_t i = 0; i < kShapeCount; ++i) {
+    if (!LooksChanged(i)) continue;
+    const ShapeState& now = shapes_[i];
+    repainted_[i] = {now.visible, now.kind, now.fill_colour};
+    area += PaintedArea(now.design->box);
+  }
+  if (!area.isEmpty()) update(area);
 }
 
 void PanelCanvas::paintEvent(QPaintEvent* event) {

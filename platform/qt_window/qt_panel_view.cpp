@@ -92,17 +92,17 @@ void QtPanelView::AddMenuEntries(TextBoxName box, MenuEntries entries) {
 
 void QtPanelView::SetVisible(ShapeName shape, bool visible) {
   controls_.canvas->SetVisible(shape, visible);
-  if (controls_.canvas->HasChanges()) refresh_.Request();
+  RequestRefreshFor(shape);
 }
 
 void QtPanelView::SetShape(ShapeName shape, std::int16_t kind) {
   controls_.canvas->SetShape(shape, kind);
-  if (controls_.canvas->HasChanges()) refresh_.Request();
+  RequestRefreshFor(shape);
 }
 
 void QtPanelView::SetFillColor(ShapeName shape, std::int32_t colour) {
   controls_.canvas->SetFillColor(shape, colour);
-  if (controls_.canvas->HasChanges()) refresh_.Request();
+  RequestRefreshFor(shape);
 }
 
 void QtPanelView::SetText(TextBoxName box, std::string_view text) {
@@ -110,6 +110,12 @@ void QtPanelView::SetText(TextBoxName box, std::string_view text) {
   texts_[index].assign(text);
   stale_[index] = true;
   refresh_.Request();
+}
+
+// While a refresh is due, a shape write only changes what that refresh shows. Otherwise every
+// shape looks as last repainted, so this one alone decides whether a refresh is needed.
+void QtPanelView::RequestRefreshFor(ShapeName shape) {
+  if (!refresh_.Pending() && controls_.canvas->LooksChanged(shape)) refresh_.Request();
 }
 
 std::string QtPanelView::Text(TextBoxName box) const {

@@ -62,6 +62,7 @@ class QtPanelView final : public PanelView, public UserNotice, public RefreshSch
 
  private:
   void FollowTyping();
+  void RequestRefreshFor(ShapeName shape);
   void Refresh();
   void FlushTexts();
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +66,15 @@ void Settle(QWidget& window) {
 // a few refreshes lets a wrong second showing of the same writes come through.
 void PassSomeRefreshes() {
   QTest::qWait(50);
+}
+
+// The colour the screen shows at a logical point of the window: what the repaints so far left
+// there, where a grab of the widget would paint it afresh from its present state.
+QString ShownHexAt(QWidget& window, QPointF logical) {
+  const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+  const double dpr = static_cast<double>(shown.width()) / window.width();
+  return Hex(
+      shown.pixelColor(static_cast<int>(logical.x() * dpr), static_cast<int>(logical.y() * dpr)));
 }
 
 }  // namespace
@@ -270,6 +280,47 @@ TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   ASSERT_EQ(paints.regions.size(), 1u);
   EXPECT_TRUE(paints.regions[0].contains(pulse));
   EXPECT_TRUE(pulse.adjusted(-2, -2, 2, 2).contains(paints.regions[0].boundingRect()));
+}
+
+// A shape shows what was written to it while it was hidden once it is shown again, whether
+// the refreshes came in between or all of it fell within one; and one hidden and shown again
+// within a refresh is left as it is on screen.
+TEST(Form1Canvas, AShapeShownAgainShowsWhatWasWrittenWhileItWasHidden) {
+  constexpr DesignColour kRed = 0x000000FF;
+  constexpr DesignColour kGreen = 0x0000FF00;
+  const QString back = Hex(ScreenColour(Form1Design().window.back_colour));
+  for (const bool refreshes_between : {true, false}) {
+    SCOPED_TRACE(refreshes_between ? "refreshes between the writes" : "all within one refresh");
+    ShownForm1 shown;
+    QWidget& window = shown.view.Window();
+    Settle(window);
+    const QPointF centre = ShapeArea(ShapeName::Shape61).center();
+    shown.view.SetShape(ShapeName::Shape61, 0);
+    shown.view.SetFillColor(ShapeName::Shape61, kRed);
+    PassSomeRefreshes();
+    ASSERT_EQ(ShownHexAt(window, centre), Hex(ScreenColour(kRed)));
+
+    shown.view.SetVisible(ShapeName::Shape61, false);
+    if (refreshes_between) {
+      PassSomeRefreshes();
+      EXPECT_EQ(ShownHexAt(window, centre), back);
+    }
+    shown.view.SetFillColor(ShapeName::Shape61, kGreen);
+    if (refreshes_between) {
+      PassSomeRefreshes();
+      EXPECT_EQ(ShownHexAt(window, centre), back);
+    }
+    shown.view.SetVisible(ShapeName::Shape61, true);
+    PassSomeRefreshes();
+    EXPECT_EQ(ShownHexAt(window, centre), Hex(ScreenColour(kGreen)));
+
+    PaintWatch paints(shown.Find<QWidget>("Canvas"));
+    shown.view.SetVisible(ShapeName::Shape61, false);
+    shown.view.SetVisible(ShapeName::Shape61, true);
+    PassSomeRefreshes();
+    EXPECT_TRUE(paints.regions.empty());
+    EXPECT_EQ(ShownHexAt(window, centre), Hex(ScreenColour(kGreen)));
+  }
 }
 
 TEST(Form1Canvas, ClsRepaintsTheWholeSurfaceInTheBackColour) {
