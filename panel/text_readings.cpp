@@ -1,5 +1,6 @@
 #include "panel/text_readings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <system_error>
@@ -30,7 +31,35 @@ struct LeadingNumber {
   std::size_t length = 0;  // characters read; 0 when the text does not begin with a number
 };
 
+// Weights of the first, middle and last character of a text of one to three digits.
+struct ShortDigitWeights {
+  std::uint32_t first, middle, last;
+};
+constexpr std::array<ShortDigitWeights, 4> kShortDigitWeights = {
+    {{0, 0, 0}, {1, 0, 0}, {10, 0, 1}, {100, 10, 1}}};
+
+// The text of every stored byte, one to three plain digits, read without a branch on its
+// length: a loop over a random byte's digits mispredicts its end every other time. A text
+// of one or two characters reads its first or last character twice, with no weight.
+bool ReadShortDigits(std::string_view text, LeadingNumber& number) {
+  const std::size_t length = text.size();
+  if (length - 1 >= 3) return false;  // empty, or four characters or more
+  const auto digit = [&text](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+  };
+  const std::uint32_t first = digit(0);
+  const std::uint32_t middle = digit(length / 2);
+  const std::uint32_t last = digit(length - 1);
+  if (std::max({first, middle, last}) > 9) return false;
+  const ShortDigitWeights& weights = kShortDigitWeights[length];
+  number.value = first * weights.first + middle * weights.middle + last * weights.last;
+  number.length = length;
+  return true;
+}
+
 LeadingNumber ReadLeadingNumber(std::string_view text) {
+  LeadingNumber short_number;
+  if (ReadShortDigits(text, short_number)) return short_number;
   // Every reading the panel stores is a few plain digits; take those without from_chars.
   constexpr std::size_t kExactDigits = 15;  // all such integers are exact in a double
   std::size_t digits = 0;
