@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 #include "panel/control_roles.h"
 
@@ -61,3 +62,47 @@ constexpr const Row* FindBand(const BandTable<Row, N>& table, Value v) {
     if (band.holds.Holds(v)) return &band;
   return nullptr;
 }
+
+// FindBand for a table of double bounds, with the band of each whole value below `Whole`
+// looked up rather than tried band by band: a random reading tried every band in turn, one
+// branch-free test each, the dearest step of a frame. Past every bound each test answers the
+// same for every value, so one entry stands for all of them; fractions and values below zero
+// are tried as FindBand tries them.
+template <typename Row, std::size_t N, std::size_t Whole>
+class BandIndex {
+ public:
+  // A `Whole` that is not past every bound does not compile.
+  explicit constexpr BandIndex(const BandTable<Row, N>& table) : table_(table) {
+    static_assert(N < 128, "band numbers are kept in a signed byte");
+    constexpr auto kPast = static_cast<double>(Whole);
+    for (const Row& band : table)
+      if (!(band.holds.low < kPast && band.holds.high < kPast))
+        throw std::logic_error("the whole values looked up must reach past every bound");
+    for (std::size_t v = 0; v < Whole; ++v) whole_[v] = Number(static_cast<double>(v));
+    past_bounds_ = Number(static_cast<double>(Whole));
+  }
+
+  constexpr const Row* Find(double v) const {
+    if (v >= static_cast<double>(Whole)) return At(past_bounds_);
+    if (v >= 0) {
+      const auto whole = static_cast<std::size_t>(v);
+      if (static_cast<double>(whole) == v) return At(whole_[whole]);
+    }
+    return FindBand(table_, v);
+  }
+
+ private:
+  static constexpr std::int8_t kNoBand = -1;
+
+  constexpr std::int8_t Number(double v) const {
+    const Row* band = FindBand(table_, v);
+    return band == nullptr ? kNoBand : static_cast<std::int8_t>(band - table_.data());
+  }
+  constexpr const Row* At(std::int8_t number) const {
+    return number == kNoBand ? nullptr : &table_[static_cast<std::size_t>(number)];
+  }
+
+  const BandTable<Row, N>& table_;
+  std::array<std::int8_t, Whole> whole_{};
+  std::int8_t past_bounds_ = kNoBand;
+};
