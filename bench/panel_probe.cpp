@@ -24,8 +24,8 @@
 namespace {
 
 // Times each numbered frame from the harness: when the view holds it (Text of the three
-// reading boxes reads it back, checked after each OnComm) and when the sonar box has
-// finished a paint that shows it or a newer frame.
+// reading boxes reads it back, checked after each OnComm) and when the sonar box, or the face
+// that shows its readings, has finished a paint that shows it or a newer frame.
 class FrameTimer final : public QObject {
  public:
   explicit FrameTimer(PanelApp& panel)
@@ -37,6 +37,8 @@ class FrameTimer final : public QObject {
       AfterOnComm();
     });
     sonar_box_->installEventFilter(this);
+    if (auto* face = panel.View().Window().findChild<QWidget*>("Text3Face"))
+      face->installEventFilter(this);
   }
 
   void Report() const {
@@ -52,13 +54,12 @@ class FrameTimer final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Paint) return false;
     // Paint first, so the time is that of the finished paint.
-    static_cast<QObject*>(sonar_box_)->event(event);
+    watched->event(event);
     const std::int64_t now = MonotonicNs();
     ++paints_;
     const unsigned shown = sonar_box_->text().toUInt();
     while (next_to_paint_ < held_.size() && held_[next_to_paint_].first <= shown)
       painted_.emplace_back(held_[next_to_paint_++].first, now);
-    (void)watched;
     return true;
   }
 

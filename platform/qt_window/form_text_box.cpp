@@ -1,10 +1,26 @@
 #include "platform/qt_window/form_text_box.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-FormTextBox::FormTextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
+#include "platform/qt_window/text_box_face.h"
+
+FormTextBox::FormTextBox(const QString& text, QWidget* parent)
+    : QLineEdit(text, parent), face_(new TextBoxFace(*this)) {
+  QObject::connect(this, &QObject::objectNameChanged, face_, [face = face_](const QString& name) {
+    face->setObjectName(name + QStringLiteral("Face"));
+  });
+  // A selection made without the focus (by an assistive tool, say) shows on the line edit.
+  QObject::connect(this, &QLineEdit::selectionChanged, this, [this] {
+    if (hasSelectedText()) HideFace();
+  });
+}
+
+FormTextBox::~FormTextBox() {
+  delete face_.data();
+}
 
 namespace {
 
@@ -17,23 +33,127 @@ constexpr int kCaret = 1;
 
 void FormTextBox::Show(const QString& text) {
   if (text == this->text()) return;
-  if (hasFocus() || !isVisible() || !updatesEnabled()) {
+  if (hasFocus() || !isVisible() || !updatesEnabled() || drag_over_) {
+    HideFace();
     FitFont(text);
     setText(text);
     return;
   }
+  if (ShowOnFace(text)) return;
+  HideFace();
   // Qt's own flag for blocked updates, held for this one call only: setUpdatesEnabled(true)
   // would ask for the very repaint of the whole box that is to be saved. A new font, too,
   // changes nothing but the text.
   setAttribute(Qt::WA_UpdatesDisabled, true);
+  writing_ = true;
   FitFont(text);
   setText(text);
+  writing_ = false;
   setAttribute(Qt::WA_UpdatesDisabled, false);
   update(InsideFrame());
 }
 
+bool FormTextBox::ShowOnFace(const QString& text) {
+  QFont fitting = WindowFont();
+  const QRect inside = InsideFrame();
+  if (!face_->LayOut(text, fitting, inside)) return false;
+  // The face measures as the line edit does, so that it finds the same font FitFont would.
+  while (fitting.pointSize() > kLeastPoints && !face_->Fits()) {
+    fitting.setPointSize(fitting.pointSize() - 1);
+    if (!face_->LayOut(text, fitting, inside)) return false;
+  }
+  if (!face_->OnFace()) return false;
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  writing_ = true;
+  if (fitting != font()) setFont(fitting);
+  setText(text);
+  writing_ = false;
+  setAttribute(Qt::WA_UpdatesDisabled, false);
+  face_->Show();
+  return true;
+}
+
+void FormTextBox::HideFace() {
+  if (face_ != nullptr && !face_->isHidden()) face_->hide();
+}
+
+bool FormTextBox::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+      drag_over_ = true;
+      HideFace();
+      break;
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+      drag_over_ = false;
+      break;
+    case QEvent::ContentsRectChange:
+      inside_known_ = false;
+      HideFace();
+      break;
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+      HideFace();
+      break;
+    default:
+      break;
+  }
+  return QLineEdit::event(event);
+}
+
+void FormTextBox::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+      inside_known_ = false;
+      HideFace();
+      break;
+    case QEvent::FontChange:
+      if (!writing_) HideFace();
+      break;
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+      HideFace();
+      break;
+    default:
+      break;
+  }
+  QLineEdit::changeEvent(event);
+}
+
+void FormTextBox::focusInEvent(QFocusEvent* event) {
+  inside_known_ = false;
+  HideFace();
+  QLineEdit::focusInEvent(event);
+}
+
+void FormTextBox::focusOutEvent(QFocusEvent* event) {
+  inside_known_ = false;
+  QLineEdit::focusOutEvent(event);
+}
+
+void FormTextBox::moveEvent(QMoveEvent* event) {
+  HideFace();
+  QLineEdit::moveEvent(event);
+}
+
+void FormTextBox::resizeEvent(QResizeEvent* event) {
+  inside_known_ = false;
+  HideFace();
+  QLineEdit::resizeEvent(event);
+}
+
+void FormTextBox::hideEvent(QHideEvent* event) {
+  HideFace();
+  QLineEdit::hideEvent(event);
+}
+
+QFont FormTextBox::WindowFont() const {
+  return parentWidget() != nullptr ? parentWidget()->font() : font();
+}
+
 void FormTextBox::FitFont(const QString& text) {
-  QFont fitting = parentWidget() != nullptr ? parentWidget()->font() : font();
+  QFont fitting = WindowFont();
   while (fitting.pointSize() > kLeastPoints && !Fits(fitting, text))
     fitting.setPointSize(fitting.pointSize() - 1);
   if (fitting != font()) setFont(fitting);
@@ -49,7 +169,11 @@ bool FormTextBox::Fits(const QFont& font, const QString& text) const {
 }
 
 QRect FormTextBox::InsideFrame() const {
+  if (inside_known_ && inside_framed_ == hasFrame()) return inside_;
   QStyleOptionFrame frame;
   initStyleOption(&frame);
-  return style()->subElementRect(QStyle::SE_LineEditContents, &frame, this);
+  inside_ = style()->subElementRect(QStyle::SE_LineEditContents, &frame, this);
+  inside_known_ = true;
+  inside_framed_ = hasFrame();
+  return inside_;
 }

@@ -3,14 +3,20 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 
-// A text box of the window. A written text repaints only the area inside the box's frame, since
-// the frame and whatever lies around the box stay as they are; QLineEdit itself repaints the
-// whole box for every new text. While the box has the focus, the user may be editing, so a
-// written text goes the ordinary way, caret and selection included.
+class TextBoxFace;
+
+// A text box of the window. A text written while nobody works in the box shows on its face
+// (TextBoxFace): drawn there as the line edit would draw it, so that neither the frame nor
+// anything around or under the box is painted again; the line edit holds the same text at
+// once, for every reader. The line edit paints its inside itself again as soon as the box
+// takes the focus, something is dragged over it, or its font, colours, style, place or
+// visibility change, until the next text written while it is idle.
 class FormTextBox final : public QLineEdit {
  public:
   FormTextBox(const QString& text, QWidget* parent);
+  ~FormTextBox() override;
 
   // Shows `text` unless it shows already: in the window's font while the text fits the box, in a
   // smaller one, a point at a time, while it does not, so that it shows whole rather than cut at
@@ -19,11 +25,35 @@ class FormTextBox final : public QLineEdit {
 
   static constexpr int kLeastPoints = 6;
 
+ protected:
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
+  // Shows `text` on the face where the face can draw it; false, with nothing changed, where not.
+  bool ShowOnFace(const QString& text);
+  // The line edit draws its inside itself again.
+  void HideFace();
+  QFont WindowFont() const;
   QRect InsideFrame() const;
   // Sets the font the text fits in.
   void FitFont(const QString& text);
   bool Fits(const QFont& font, const QString& text) const;
+
+  QPointer<TextBoxFace> face_;
+  // InsideFrame, kept while the box's size, style, frame and focus stay as they are.
+  mutable QRect inside_;
+  mutable bool inside_known_ = false;
+  mutable bool inside_framed_ = false;
+  // Something is being dragged over the box: it shows where a drop would go.
+  bool drag_over_ = false;
+  // Show is changing the font, which asks for no repaint of the whole box.
+  bool writing_ = false;
 
   // The metrics of the font last measured with: every new reading is measured, nearly always in
   // the same font, and setting metrics up costs more than the measuring.

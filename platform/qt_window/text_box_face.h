@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTextLayout>
+#include <QWidget>
+#include <array>
+
+class QLineEdit;
+
+// The inside of a text box while nobody works in it: the base colour and the text, drawn as the
+// line edit draws them but from a layout made once when the text is written. It lies over the
+// inside of the box, opaque, so that a new text paints neither the box's frame nor the canvas
+// under the box, and lets every mouse, wheel and drop event through to the box beneath.
+class TextBoxFace final : public QWidget {
+ public:
+  // Lies over `box`, on the box's parent, just above the box; hidden until Show.
+  explicit TextBoxFace(QLineEdit& box);
+
+  // Lays `text` out in `font` as the box lays out what it displays, and places it as the box
+  // would in `inside`, the area inside the box's frame in the box's coordinates. False where
+  // the face cannot draw that text as the box does at all: only a left-to-right line of
+  // printable ASCII in a style whose inside is a plain fill.
+  bool LayOut(const QString& text, const QFont& font, const QRect& inside);
+  // Whether the text last laid out fits the box's line, caret included, so that the box shows
+  // it whole and aligned rather than scrolled to its caret.
+  bool Fits() const;
+  // Whether the face draws the text last laid out exactly as the box would: it fits, and its
+  // glyphs stay on the face and within the font's line.
+  bool OnFace() const;
+  // Shows the text last laid out, in the box's font and colours, over the inside of the box.
+  void Show();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void MeasureFont(const QFont& font);
+  void MeasureInk(const QString& text);
+
+  QLineEdit& box_;
+  QTextLayout line_;
+  bool drawable_ = false;
+  void Place();
+  // Whether the ink of the text last laid out stays on the face, clear of the rim.
+  bool InkOnFace() const;
+
+  // The box's inside, the part of it the face covers, the text area, and where the line's top
+  // left goes, in the box's own coordinates: the face paints in those, moved to its place.
+  QRect inside_;
+  QRect face_;
+  QRect text_area_;
+  QPoint top_left_;
+  // Of the font last laid out in: the line height and ascent, and where the ink of each
+  // printable ASCII glyph reaches: above and below the baseline, before the pen position and
+  // past the advance.
+  struct Ink {
+    qreal top = 0;
+    qreal bottom = 0;
+    qreal before = 0;
+    qreal after = 0;
+  };
+  QFont measured_font_;
+  int line_height_ = 0;
+  int ascent_ = 0;
+  std::array<Ink, 0x7f - 0x20> glyph_ink_{};
+  // Of the text last laid out.
+  Ink text_ink_;
+};
