@@ -1,6 +1,8 @@
 // Ingest: the whole panel (QtSerialPort, Form1, the Qt window offscreen) fed through a
 // pseudo-terminal as fast as it takes bytes, against a bare QSerialPort that only drains the
-// same line. CPU time is the GUI thread's, so the writer thread's share is left out.
+// same line. CPU time is the GUI thread's, so the writer thread's share is left out. While the
+// panel takes the flood, a thread of its own pings the GUI thread, and resident memory is read
+// before and after: a flood must neither make the window slow to answer nor grow the program.
 
 #include <QApplication>
 #include <QEventLoop>
@@ -8,12 +10,15 @@
 #include <QScrollBar>
 #include <QSerialPort>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/panel_app.h"
 #include "bench/bench_clock.h"
@@ -47,6 +52,37 @@ class LineWriter {
   ~LineWriter() { thread_.join(); }
 
  private:
+  std::thread thread_;
+};
+
+// Every 5 ms, from a thread of its own, queues a call on the GUI thread and notes how long the
+// call waited: what a click or a key waits for while the panel is busy.
+class GuiPinger {
+ public:
+  GuiPinger()
+      : thread_([this] {
+          while (!stop_.load()) {
+            const std::int64_t sent = MonotonicNs();
+            QMetaObject::invokeMethod(
+                &receiver_,
+                [this, sent] { waits_ms_.push_back(Milliseconds(MonotonicNs() - sent)); },
+                Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~GuiPinger() { Stop(); }
+
+  void Stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  // Read on the GUI thread, where the calls run, after Stop.
+  const std::vector<double>& WaitsMs() const { return waits_ms_; }
+
+ private:
+  QObject receiver_;  // lives on the GUI thread; calls still queued go with it
+  std::vector<double> waits_ms_;
+  std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
@@ -95,6 +131,10 @@ struct PanelRun {
   IngestRun ingest;
   double paints_per_second = 0;
   double last_frame_shown_ms = 0;
+  double ping_p95_ms = 0;
+  double ping_worst_ms = 0;
+  std::int64_t resident_before = 0;
+  std::int64_t resident_after = 0;
 };
 
 QString BoxText(PanelApp& panel, const char* name) {
@@ -118,13 +158,19 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
   servo->setValue(servo->value() + 1);  // the first move opens COM 2
   if (!panel.MSComm1().PortOpen()) throw std::runtime_error("panel: the port did not open");
   line.DiscardIncoming();
-  PaintCounter paints(*panel.View().Window().findChild<QLineEdit*>("Text3"));
+  // The sonar box paints its readings on a face over its inside while nobody works in it.
+  PaintCounter box_paints(*panel.View().Window().findChild<QLineEdit*>("Text3"));
+  auto* face = panel.View().Window().findChild<QWidget*>("Text3Face");
+  if (face == nullptr) throw std::runtime_error("panel: the sonar box has no face");
+  PaintCounter face_paints(*face);
 
   PanelRun run;
   const auto total = static_cast<std::int64_t>(chunk.size() * repeats);
   QEventLoop loop;
   std::int64_t start_ns = 0;
   std::int64_t start_cpu = 0;
+  run.resident_before = SelfUsage().resident_bytes;
+  GuiPinger pinger;
   panel.MSComm1().SetOnComm([&] {
     panel.Form().OnComm();
     if (++run.ingest.bytes != total) return;
@@ -138,7 +184,11 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
     LineWriter writer(line, chunk, repeats);
     RunUntilQuit(loop, "panel");
   }
-  run.paints_per_second = paints.Count() / Seconds(run.ingest.wall_ns);
+  pinger.Stop();
+  QCoreApplication::processEvents();
+  run.ping_p95_ms = Percentile(pinger.WaitsMs(), 95);
+  run.ping_worst_ms = Percentile(pinger.WaitsMs(), 100);
+  run.paints_per_second = (box_paints.Count() + face_paints.Count()) / Seconds(run.ingest.wall_ns);
 
   const ShownTexts last = TextsOf(chunk.data() + chunk.size() - 4);
   const std::int64_t done_ns = start_ns + run.ingest.wall_ns;
@@ -149,6 +199,7 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
   run.last_frame_shown_ms = Milliseconds(MonotonicNs() - done_ns);
   QCoreApplication::processEvents();
   if (run.ingest.bytes != total) throw std::runtime_error("panel: OnComm count differs");
+  run.resident_after = SelfUsage().resident_bytes;
   return run;
 }
 
@@ -178,6 +229,11 @@ int main(int argc, char** argv) try {
               "<= 3 (panel over bare)");
   PrintFigure("ingest.paints", panel.paints_per_second, "/s", "<= 60");
   PrintFigure("ingest.last_frame_shown", panel.last_frame_shown_ms, "ms", "after the last OnComm");
+  PrintFigure("ingest.gui_ping_p95", panel.ping_p95_ms, "ms", "<= 5 (a call queued every 5 ms)");
+  PrintFigure("ingest.gui_ping_worst", panel.ping_worst_ms, "ms");
+  PrintFigure("ingest.resident_before", Mebibytes(panel.resident_before), "MiB");
+  PrintFigure("ingest.resident_after", Mebibytes(panel.resident_after), "MiB",
+              "flat: about the same as before");
   return 0;
 } catch (const std::exception& failure) {
   std::fprintf(stderr, "ingest_bench: %s\n", failure.what());
