@@ -1,8 +1,10 @@
 // Start-up and memory against a bare Qt Widgets window of the same size, all as child
-// processes. Start-up: from just before a process starts to the end of its first paint; the
-// two programs are started in turn several times and each one's median is taken, since one
-// start on a shared machine varies by half. Memory: each one's resident memory after 10 s
-// of telemetry at the line rate to the panel.
+// processes. Start-up: from just before a process starts to the end of its first paint. One
+// start on a shared machine varies by half, and the machine's pace drifts within a run, so the
+// two programs are started in pairs, one right after the other, the first of each pair in
+// turn; the ratio is the median of the pairs' ratios, each taken at one pace. A first pair
+// that fills the caches is not counted. Memory: each one's resident memory after 10 s of
+// telemetry at the line rate to the panel.
 
 #include <cstdio>
 #include <stdexcept>
@@ -23,28 +25,49 @@ std::vector<std::string> SizeArguments(const FirstPaint& paint) {
   return {std::to_string(paint.width), std::to_string(paint.height)};
 }
 
+// Milliseconds from the start of `program` to the end of its first paint.
+double StartUpMs(const std::string& program, const std::vector<std::string>& arguments,
+                 FirstPaint* paint = nullptr) {
+  ChildProcess child(program, arguments);
+  const FirstPaint first = AwaitFirstPaint(child);
+  if (paint != nullptr) *paint = first;
+  return Milliseconds(first.after_start_ns);
+}
+
+std::string Spread(const std::vector<double>& samples) {
+  char text[64];
+  std::snprintf(text, sizeof text, "p25 %.3f, p75 %.3f", Percentile(samples, 25),
+                Percentile(samples, 75));
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
   const bool quick = HasFlag(argc, argv, "--quick");
-  const int starts = quick ? 2 : 15;
+  const int starts = quick ? 2 : 31;
   const std::uint32_t frames = quick ? 240 : 2400;  // 1 s or 10 s at the line rate
 
   // Under an X server where there is one: the expose and the first map are part of a start.
   const XvfbDisplay display;
   std::fprintf(stderr, "startup_memory_bench: %s\n", display.Describe().c_str());
   BenchPty line;
+  const std::vector<std::string> panel_arguments{line.SlavePath()};
+  FirstPaint size;
+  StartUpMs(kPanelProbe, panel_arguments, &size);
+  StartUpMs(kBareWindow, SizeArguments(size));
   std::vector<double> panel_ms;
   std::vector<double> bare_ms;
-  FirstPaint size;
+  std::vector<double> ratios;
   for (int i = 0; i < starts; ++i) {
-    {
-      ChildProcess panel(kPanelProbe, {line.SlavePath()});
-      size = AwaitFirstPaint(panel);
-      panel_ms.push_back(Milliseconds(size.after_start_ns));
+    if (i % 2 == 0) {
+      panel_ms.push_back(StartUpMs(kPanelProbe, panel_arguments));
+      bare_ms.push_back(StartUpMs(kBareWindow, SizeArguments(size)));
+    } else {
+      bare_ms.push_back(StartUpMs(kBareWindow, SizeArguments(size)));
+      panel_ms.push_back(StartUpMs(kPanelProbe, panel_arguments));
     }
-    ChildProcess bare(kBareWindow, SizeArguments(size));
-    bare_ms.push_back(Milliseconds(AwaitFirstPaint(bare).after_start_ns));
+    ratios.push_back(panel_ms.back() / bare_ms.back());
   }
 
   ChildProcess panel(kPanelProbe, {line.SlavePath()});
@@ -55,11 +78,12 @@ int main(int argc, char** argv) try {
   const ProbeUsage panel_usage = AskUsage(panel);
   const ProbeUsage bare_usage = AskUsage(bare);
 
-  const double panel_start = Percentile(panel_ms, 50);
-  const double bare_start = Percentile(bare_ms, 50);
-  PrintFigure("startup.panel", panel_start, "ms", "median of " + std::to_string(starts));
-  PrintFigure("startup.bare", bare_start, "ms", "median of " + std::to_string(starts));
-  PrintFigure("startup.ratio", panel_start / bare_start, "x", "<= 1.25 (panel over bare)");
+  PrintFigure("startup.panel", Percentile(panel_ms, 50), "ms",
+              "median of " + std::to_string(starts) + "; " + Spread(panel_ms));
+  PrintFigure("startup.bare", Percentile(bare_ms, 50), "ms",
+              "median of " + std::to_string(starts) + "; " + Spread(bare_ms));
+  PrintFigure("startup.ratio", Percentile(ratios, 50), "x",
+              "<= 1.25 (panel over bare, median of paired starts; " + Spread(ratios) + ")");
   PrintFigure("memory.panel", Mebibytes(panel_usage.resident_bytes), "MiB");
   PrintFigure("memory.bare", Mebibytes(bare_usage.resident_bytes), "MiB");
   PrintFigure("memory.ratio",
