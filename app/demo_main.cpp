@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/end_signals.h"
+#include "app/font_config_warm_up.h"
 #include "app/log_session.h"
 #include "app/panel_app.h"
 #include "app/panel_options.h"
@@ -84,8 +85,10 @@ int main(int argc, char** argv) {
 
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
+  FontConfigWarmUp font_config;
   PrepareToolkit();
   QApplication app(qt_argc, options.qt_arguments.data());
+  font_config.Await();
 
   SimulatedBoard board;
   board.SetOnServoByte([](std::uint8_t b) { std::fprintf(stderr, "board: servo %u\n", b); });

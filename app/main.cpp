@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/end_signals.h"
+#include "app/font_config_warm_up.h"
 #include "app/log_session.h"
 #include "app/panel_app.h"
 #include "app/panel_options.h"
@@ -24,8 +25,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<FrameLogFile>& log = command_line.log;
 
   int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
+  FontConfigWarmUp font_config;
   PrepareToolkit();
   QApplication app(qt_argc, options.qt_arguments.data());
+  font_config.Await();
   PanelApp panel(SystemComPortMap());
   std::optional<LogSession> logging;
   if (log) logging.emplace(kProgram, std::move(log), panel);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/font_config_warm_up.h"
 #include "app/panel_app.h"
 #include "bench/bench_clock.h"
 #include "bench/probe_commands.h"
@@ -88,8 +89,10 @@ class FrameTimer final : public QObject {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  FontConfigWarmUp font_config;
   PrepareToolkit();
   QApplication app(argc, argv);
+  font_config.Await();
   if (argc < 2) return 2;
   const std::string line = argv[1];
 
