@@ -40,7 +40,7 @@ NoticeBanner::NoticeBanner(QWidget* window, int top) : QLabel(window), top_(top)
 void NoticeBanner::Show(const QString& message, std::int16_t port) {
   message_ = message;
   port_ = port;
-  FollowWindow();
+  Place();
   raise();
   show();
 }
@@ -56,6 +56,12 @@ void NoticeBanner::Dismiss() {
 }
 
 void NoticeBanner::FollowWindow() {
+  // A hidden notice takes its place when it is next shown; measuring it meanwhile would load
+  // one more font before the window's first paint.
+  if (!isHidden()) Place();
+}
+
+void NoticeBanner::Place() {
   const QWidget* window = parentWidget();
   QFont least = window->font();
   least.setPointSize(kLeastPoints);

@@ -30,6 +30,8 @@ class NoticeBanner final : public QLabel {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // Takes the strip and fits the message in it.
+  void Place();
   void FitMessage();
 
   int top_;

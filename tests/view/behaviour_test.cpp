@@ -401,3 +401,34 @@ TEST(Form1Notice, ShowsOneNoticeAtATimeInsideTheWindowUntilClicked) {
   QTest::mouseClick(notice, Qt::LeftButton);
   EXPECT_FALSE(notice->isVisible());
 }
+
+TEST(Form1Notice, TakesTheStripOfTheWindowAsItIsWhenShownAndFollowsItWhileShown) {
+  ShownForm1 shown;
+  QWidget& window = shown.view.Window();
+  auto* notice = shown.Find<QLabel>("Notice");
+  ASSERT_NE(notice, nullptr);
+  // Each step: the window's new size, whether the notice is up then, and what it should span.
+  struct Step {
+    QSize window;
+    bool show;
+  };
+  const QSize designed = window.size();
+  for (const Step& step : std::vector<Step>{{designed + QSize(120, 40), false},
+                                            {designed + QSize(120, 40), true},
+                                            {designed + QSize(-60, 10), true},
+                                            {designed, false},
+                                            {designed + QSize(200, 0), false},
+                                            {designed + QSize(200, 0), true}}) {
+    window.resize(step.window);
+    QCoreApplication::processEvents();
+    if (step.show && notice->isHidden()) shown.view.ShowNotice("COM 2 (/dev/ttyS1): Busy");
+    if (!step.show && !notice->isHidden()) notice->hide();
+    if (!step.show) continue;
+    const QRect strip = notice->geometry();
+    EXPECT_EQ(strip.left(), 1) << step.window.width();
+    EXPECT_EQ(strip.width(), window.width() - 2) << step.window.width();
+    EXPECT_EQ(strip.bottom(), window.height() - 2) << step.window.height();
+    EXPECT_TRUE(window.rect().contains(strip));
+    EXPECT_EQ(notice->text(), "COM 2 (/dev/ttyS1): Busy");
+  }
+}
