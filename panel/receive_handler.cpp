@@ -11,6 +11,7 @@
 #include "panel/text_readings.h"
 #include "platform/interfaces/panel_view.h"
 #include "platform/interfaces/serial_port.h"
+#include "platform/interfaces/short_text.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ void JoinSonarBytes(FrameSlotTexts& slots) {
   const double high = ParseNumberStrict(slots[kSonarHigh]);
   if (!(high > 0)) return;
   const double joined = ParseNumberStrict(slots[kSonarLow]) + kSonarHighUnit * high;
-  slots[kSonarLow] = DecimalText(static_cast<std::uint32_t>(joined));
-  slots[kSonarHigh] = DecimalText(0);
+  AssignText(slots[kSonarLow], DecimalDigits(static_cast<std::uint32_t>(joined)).Text());
+  AssignText(slots[kSonarHigh], ByteText(0));
 }
 
 // The bar graphs take what the box shows after the write, so typing into it changes nothing.
@@ -50,7 +51,8 @@ void ReceiveTelemetryByte(FormContext& form) {
   FormState& s = form.state;
   const std::string received = form.MSComm1.Input();
   if (received.empty()) return;  // no character after all: nothing to store or show
-  s.FrameSlots.at(static_cast<std::size_t>(s.FramePosition)) = ByteText(CharacterCode(received));
+  AssignText(s.FrameSlots.at(static_cast<std::size_t>(s.FramePosition)),
+             ByteText(CharacterCode(received)));
   s.FramePosition = AddOne(s.FramePosition);
   if (s.FramePosition == kFrameLength) {
     s.FramePosition = 0;

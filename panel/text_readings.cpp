@@ -1,6 +1,5 @@
 #include "panel/text_readings.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <system_error>
@@ -31,35 +30,7 @@ struct LeadingNumber {
   std::size_t length = 0;  // characters read; 0 when the text does not begin with a number
 };
 
-// Weights of the first, middle and last character of a text of one to three digits.
-struct ShortDigitWeights {
-  std::uint32_t first, middle, last;
-};
-constexpr std::array<ShortDigitWeights, 4> kShortDigitWeights = {
-    {{0, 0, 0}, {1, 0, 0}, {10, 0, 1}, {100, 10, 1}}};
-
-// The text of every stored byte, one to three plain digits, read without a branch on its
-// length: a loop over a random byte's digits mispredicts its end every other time. A text
-// of one or two characters reads its first or last character twice, with no weight.
-bool ReadShortDigits(std::string_view text, LeadingNumber& number) {
-  const std::size_t length = text.size();
-  if (length - 1 >= 3) return false;  // empty, or four characters or more
-  const auto digit = [&text](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) - '0';
-  };
-  const std::uint32_t first = digit(0);
-  const std::uint32_t middle = digit(length / 2);
-  const std::uint32_t last = digit(length - 1);
-  if (std::max({first, middle, last}) > 9) return false;
-  const ShortDigitWeights& weights = kShortDigitWeights[length];
-  number.value = first * weights.first + middle * weights.middle + last * weights.last;
-  number.length = length;
-  return true;
-}
-
 LeadingNumber ReadLeadingNumber(std::string_view text) {
-  LeadingNumber short_number;
-  if (ReadShortDigits(text, short_number)) return short_number;
   // Every reading the panel stores is a few plain digits; take those without from_chars.
   constexpr std::size_t kExactDigits = 15;  // all such integers are exact in a double
   std::size_t digits = 0;
@@ -100,21 +71,23 @@ std::string_view ByteText(std::uint8_t value) {
   return {text.digits, text.length};
 }
 
+DecimalDigits::DecimalDigits(std::uint32_t value)
+    : length_(static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr -
+                                       digits_)) {}
+
 std::string DecimalText(std::uint32_t value) {
-  char digits[10];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  return std::string(digits, end);
+  return std::string(DecimalDigits(value).Text());
 }
 
 NotANumberError::NotANumberError(std::string_view text)
     : std::invalid_argument("\"" + std::string(text) + "\" is not a number") {}
 
-double ParseNumberStrict(std::string_view text) {
+double text_readings_detail::ParseNumberStrictInFull(std::string_view text) {
   const LeadingNumber number = ReadLeadingNumber(text);
   if (number.length == 0 || number.length != text.size()) throw NotANumberError(text);
   return number.value;
 }
 
-double ParseLeadingNumber(std::string_view text) {
+double text_readings_detail::ParseLeadingNumberInFull(std::string_view text) {
   return ReadLeadingNumber(text).value;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,17 @@
 // string's own buffer, so no allocation.
 std::string DecimalText(std::uint32_t value);
 
+// The same digits, kept here rather than in a string of their own.
+class DecimalDigits {
+ public:
+  explicit DecimalDigits(std::uint32_t value);
+  std::string_view Text() const { return {digits_, length_}; }
+
+ private:
+  char digits_[10];
+  std::size_t length_;
+};
+
 // The same text for a byte, looked up rather than worked out: one is stored per received byte.
 std::string_view ByteText(std::uint8_t value);
 
@@ -21,10 +34,48 @@ class NotANumberError : public std::invalid_argument {
   explicit NotANumberError(std::string_view text);
 };
 
+namespace text_readings_detail {
+
+// The text of every stored byte, one to three plain digits, read here, inline and without a
+// branch on its length: a loop over a random byte's digits mispredicts its end every other
+// time. A text of one or two characters reads its first or last character twice, with no
+// weight.
+inline bool ReadByteDigits(std::string_view text, double& value) {
+  const std::size_t length = text.size();
+  if (length - 1 >= 3) return false;  // empty, or four characters or more
+  const auto digit = [&text](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+  };
+  const std::uint32_t first = digit(0);
+  const std::uint32_t middle = digit(length / 2);
+  const std::uint32_t last = digit(length - 1);
+  if (std::max({first, middle, last}) > 9) return false;
+  // Weights of the first, middle and last character by length.
+  constexpr std::uint32_t kFirst[] = {0, 1, 10, 100};
+  constexpr std::uint32_t kMiddle[] = {0, 0, 0, 10};
+  constexpr std::uint32_t kLast[] = {0, 0, 1, 1};
+  value = first * kFirst[length] + middle * kMiddle[length] + last * kLast[length];
+  return true;
+}
+
+// Any other text.
+double ParseNumberStrictInFull(std::string_view text);
+double ParseLeadingNumberInFull(std::string_view text);
+
+}  // namespace text_readings_detail
+
 // The number that the whole text spells; throws NotANumberError for an empty text or one with
 // anything else in it.
-double ParseNumberStrict(std::string_view text);
+inline double ParseNumberStrict(std::string_view text) {
+  double value;
+  if (text_readings_detail::ReadByteDigits(text, value)) return value;
+  return text_readings_detail::ParseNumberStrictInFull(text);
+}
 
 // The number at the start of the text, ignoring whatever follows; 0 when the text does not
 // begin with a number.
-double ParseLeadingNumber(std::string_view text);
+inline double ParseLeadingNumber(std::string_view text) {
+  double value;
+  if (text_readings_detail::ReadByteDigits(text, value)) return value;
+  return text_readings_detail::ParseLeadingNumberInFull(text);
+}

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/interfaces/short_text.h"
 #include "platform/qt_window/before_input.h"
 #include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/form_window.h"
@@ -107,7 +108,7 @@ void QtPanelView::SetFillColor(ShapeName shape, std::int32_t colour) {
 
 void QtPanelView::SetText(TextBoxName box, std::string_view text) {
   const std::size_t index = TextBoxIndex(box);
-  texts_[index].assign(text);
+  AssignText(texts_[index], text);
   stale_[index] = true;
   refresh_.Request();
 }

@@ -1,0 +1,20 @@
+#include "platform/interfaces/short_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Every length written over every length, shorter and longer, in the string's own buffer and
+// beyond it: the result is the text and only the text.
+TEST(AssignText, LeavesExactlyTheTextWhateverWasThereBefore) {
+  const std::string source = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t before = 0; before <= 24; ++before) {
+    for (std::size_t length = 0; length <= 24; ++length) {
+      std::string to(before, '#');
+      const std::string text = source.substr(length % 5, length);
+      AssignText(to, text);
+      EXPECT_EQ(to, text) << before << " characters before, " << length << " written";
+      EXPECT_EQ(to.c_str()[to.size()], '\0') << before << " before, " << length << " written";
+    }
+  }
+}
