@@ -5,6 +5,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "panel/control_roles.h"
 #include "panel/text_readings.h"
 #include "platform/interfaces/panel_view.h"
@@ -16,24 +20,27 @@ constexpr double kPulsePerOutline = 52;
 // The fill colour is the pulse times this, taken as 0x00BBGGRR.
 constexpr double kColourPerPulse = 300;
 
-// From 2^52 up every double is whole.
-constexpr double kWholeFrom = 4503599627370496.0;
-
-// Nearest whole number, halfway going to the even one, as nearbyint gives it in the default
-// rounding mode, without a call into the maths library: adding 2^52 leaves no fraction bits,
-// so the sum is rounded half to even, and taking 2^52 off again is exact.
-double NearestWhole(double x) {
-  const double size = std::fabs(x);
-  if (!(size < kWholeFrom)) return x;  // whole already, infinite, or not a number
-  return std::copysign((size + kWholeFrom) - kWholeFrom, x);
+// The nearest whole number, halfway going to the even one, as the default rounding mode
+// gives it (which the program never changes); the least int64_t when that is out of its range
+// or x is not a number. On x86-64 one conversion, which rounds by the mode: nearbyint is a
+// call into the maths library, on the way of every received byte.
+std::int64_t NearestWhole(double x) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+  constexpr double kBeyond = 9223372036854775808.0;  // 2^63
+  const double nearest = std::nearbyint(x);
+  if (!(nearest >= -kBeyond && nearest < kBeyond)) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(nearest);
+#endif
 }
 
 // Nearest whole number, halfway going to the even one, as an Integer; out of its range fails.
 template <typename Integer>
 Integer RoundHalfToEven(double x) {
-  const double nearest = NearestWhole(x);
-  if (!(nearest >= std::numeric_limits<Integer>::min() &&
-        nearest <= std::numeric_limits<Integer>::max()))
+  const std::int64_t nearest = NearestWhole(x);
+  if (nearest < std::numeric_limits<Integer>::min() ||
+      nearest > std::numeric_limits<Integer>::max())
     throw std::overflow_error("pulse reading out of range");
   return static_cast<Integer>(nearest);
 }
