@@ -36,26 +36,36 @@ class NotANumberError : public std::invalid_argument {
 
 namespace text_readings_detail {
 
-// The text of every stored byte, one to three plain digits, read here, inline and without a
-// branch on its length: a loop over a random byte's digits mispredicts its end every other
-// time. A text of one or two characters reads its first or last character twice, with no
-// weight.
-inline bool ReadByteDigits(std::string_view text, double& value) {
+// The texts the panel stores, plain digits of a byte or of a joined sonar distance, read
+// here, inline and without a branch on their length: a loop over a random reading's digits
+// mispredicts its end every other time. A text of one or two characters reads its first or
+// last character twice, with no weight; one of four its last twice.
+inline bool ReadStoredDigits(std::string_view text, double& value) {
   const std::size_t length = text.size();
-  if (length - 1 >= 3) return false;  // empty, or four characters or more
   const auto digit = [&text](std::size_t i) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) - '0';
   };
-  const std::uint32_t first = digit(0);
-  const std::uint32_t middle = digit(length / 2);
-  const std::uint32_t last = digit(length - 1);
-  if (std::max({first, middle, last}) > 9) return false;
-  // Weights of the first, middle and last character by length.
-  constexpr std::uint32_t kFirst[] = {0, 1, 10, 100};
-  constexpr std::uint32_t kMiddle[] = {0, 0, 0, 10};
-  constexpr std::uint32_t kLast[] = {0, 0, 1, 1};
-  value = first * kFirst[length] + middle * kMiddle[length] + last * kLast[length];
-  return true;
+  if (length - 1 < 3) {
+    const std::uint32_t first = digit(0);
+    const std::uint32_t middle = digit(length / 2);
+    const std::uint32_t last = digit(length - 1);
+    if (first > 9 || middle > 9 || last > 9) return false;
+    // Weights of the first, middle and last character by length.
+    constexpr std::uint32_t kFirst[] = {0, 1, 10, 100};
+    constexpr std::uint32_t kMiddle[] = {0, 0, 0, 10};
+    constexpr std::uint32_t kLast[] = {0, 0, 1, 1};
+    value = first * kFirst[length] + middle * kMiddle[length] + last * kLast[length];
+    return true;
+  }
+  if (length - 4 < 2) {
+    const std::uint32_t a = digit(0), b = digit(1), c = digit(2), d = digit(3);
+    const std::uint32_t last = digit(length - 1);
+    if (a > 9 || b > 9 || c > 9 || d > 9 || last > 9) return false;
+    const std::uint32_t four = ((a * 10 + b) * 10 + c) * 10 + d;
+    value = length == 4 ? four : four * 10 + last;
+    return true;
+  }
+  return false;
 }
 
 // Any other text.
@@ -68,7 +78,7 @@ double ParseLeadingNumberInFull(std::string_view text);
 // anything else in it.
 inline double ParseNumberStrict(std::string_view text) {
   double value;
-  if (text_readings_detail::ReadByteDigits(text, value)) return value;
+  if (text_readings_detail::ReadStoredDigits(text, value)) return value;
   return text_readings_detail::ParseNumberStrictInFull(text);
 }
 
@@ -76,6 +86,6 @@ inline double ParseNumberStrict(std::string_view text) {
 // begin with a number.
 inline double ParseLeadingNumber(std::string_view text) {
   double value;
-  if (text_readings_detail::ReadByteDigits(text, value)) return value;
+  if (text_readings_detail::ReadStoredDigits(text, value)) return value;
   return text_readings_detail::ParseLeadingNumberInFull(text);
 }
