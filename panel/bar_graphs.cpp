@@ -9,14 +9,24 @@ namespace {
 constexpr BandIndex<BarBand, SonarBandTable.size(), 382> kSonarBands(SonarBandTable);
 constexpr BandIndex<BarBand, InfraredBandTable.size(), 256> kInfraredBands(InfraredBandTable);
 
+// LightBars for a group whose size is known here, so that its writes are unrolled: the sonar
+// and infrared graphs write 39 bars a frame.
+template <std::size_t N>
+void LightAllBarsOf(PanelView& view, const std::array<ShapeName, N>& group, int n) {
+#pragma GCC unroll 20
+  for (std::size_t position = 0; position < N; ++position)
+    view.SetVisible(group[position], static_cast<int>(position) < n);
+}
+
 }  // namespace
 
 void ShowSonarDistance(PanelView& view, double value) {
-  if (const BarBand* band = kSonarBands.Find(value)) LightBars(view, kSonarBars, band->bars);
+  if (const BarBand* band = kSonarBands.Find(value)) LightAllBarsOf(view, kSonarBars, band->bars);
 }
 
 void ShowInfraredDistance(PanelView& view, double value) {
-  if (const BarBand* band = kInfraredBands.Find(value)) LightBars(view, kInfraredBars, band->bars);
+  if (const BarBand* band = kInfraredBands.Find(value))
+    LightAllBarsOf(view, kInfraredBars, band->bars);
 }
 
 void ShowServoPosition(PanelView& view, std::int16_t p) {
