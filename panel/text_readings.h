@@ -36,6 +36,12 @@ class NotANumberError : public std::invalid_argument {
 
 namespace text_readings_detail {
 
+// Weights of the first, middle and last character of a text of one to three digits, by length.
+struct DigitWeights {
+  std::uint32_t first, middle, last;
+};
+inline constexpr DigitWeights kDigitWeights[] = {{0, 0, 0}, {1, 0, 0}, {10, 0, 1}, {100, 10, 1}};
+
 // The texts the panel stores, plain digits of a byte or of a joined sonar distance, read
 // here, inline and without a branch on their length: a loop over a random reading's digits
 // mispredicts its end every other time. A text of one or two characters reads its first or
@@ -50,11 +56,8 @@ inline bool ReadStoredDigits(std::string_view text, double& value) {
     const std::uint32_t middle = digit(length / 2);
     const std::uint32_t last = digit(length - 1);
     if (first > 9 || middle > 9 || last > 9) return false;
-    // Weights of the first, middle and last character by length.
-    constexpr std::uint32_t kFirst[] = {0, 1, 10, 100};
-    constexpr std::uint32_t kMiddle[] = {0, 0, 0, 10};
-    constexpr std::uint32_t kLast[] = {0, 0, 1, 1};
-    value = first * kFirst[length] + middle * kMiddle[length] + last * kLast[length];
+    const DigitWeights& weights = kDigitWeights[length];
+    value = first * weights.first + middle * weights.middle + last * weights.last;
     return true;
   }
   if (length - 4 < 2) {
