@@ -60,7 +60,7 @@ bool TextBoxFace::LayOut(const QString& text, const QFont& font, const QRect& in
   line_.beginLayout();
   line_.createLine();
   line_.endLayout();
-  MeasureFont(font);
+  font_ = &Measures(font);
   MeasureInk(text);
   inside_ = inside;
   face_ = inside.adjusted(kShadedRim, kShadedRim, -kShadedRim, -kShadedRim);
@@ -78,21 +78,21 @@ bool TextBoxFace::Fits() const {
 bool TextBoxFace::OnFace() const {
   // The line edit centres by the text's glyphs where they are taller than the line; a pixel to
   // spare for rounding.
-  const bool within_line = text_ink_.bottom - text_ink_.top <= line_height_ - 1;
+  const bool within_line = text_ink_.bottom - text_ink_.top <= font_->line_height - 1;
   return drawable_ && within_line && Fits() && InkOnFace();
 }
 
 void TextBoxFace::Place() {
   const QRect line_area(text_area_.x() + kLineMarginAcross, 0,
-                        text_area_.width() - 2 * kLineMarginAcross, line_height_);
+                        text_area_.width() - 2 * kLineMarginAcross, font_->line_height);
   const Qt::Alignment alignment = QStyle::visualAlignment(Qt::LeftToRight, box_.alignment());
-  int top = text_area_.y() + (text_area_.height() - line_height_ + 1) / 2;
+  int top = text_area_.y() + (text_area_.height() - font_->line_height + 1) / 2;
   switch (alignment & Qt::AlignVertical_Mask) {
     case Qt::AlignTop:
       top = text_area_.y() + kLineMarginDown;
       break;
     case Qt::AlignBottom:
-      top = text_area_.y() + text_area_.height() - line_height_ - kLineMarginDown;
+      top = text_area_.y() + text_area_.height() - font_->line_height - kLineMarginDown;
       break;
     default:
       break;
@@ -109,7 +109,8 @@ void TextBoxFace::Place() {
     default:
       break;
   }
-  top_left_ = QPoint(line_area.x() - indent, top - (qRound(line_.lineAt(0).ascent()) - ascent_));
+  top_left_ =
+      QPoint(line_area.x() - indent, top - (qRound(line_.lineAt(0).ascent()) - font_->ascent));
 }
 
 void TextBoxFace::Show() {
@@ -149,24 +150,32 @@ void TextBoxFace::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void TextBoxFace::MeasureFont(const QFont& font) {
-  if (font == measured_font_ && line_height_ != 0) return;
-  measured_font_ = font;
+const TextBoxFace::FontMeasures& TextBoxFace::Measures(const QFont& font) {
+  for (const FontMeasures& known : measured_)
+    if (known.font == font) return known;
+  // Sizes the box no longer uses are measured again when it does.
+  constexpr std::size_t kFonts = 16;
+  if (measured_.size() == kFonts) measured_.clear();
+  measured_.reserve(kFonts);  // font_ points into it
+  FontMeasures& measures = measured_.emplace_back();
+  measures.font = font;
   const QFontMetrics metrics(font);
-  line_height_ = metrics.height();
-  ascent_ = metrics.ascent();
+  measures.line_height = metrics.height();
+  measures.ascent = metrics.ascent();
   const QFontMetricsF exact(font);
   for (char16_t c = 0x20; c < 0x7f; ++c) {
     const QRectF bounds = exact.boundingRect(QChar(c));
-    glyph_ink_[c - 0x20] = {bounds.top(), bounds.bottom(), std::max(0.0, -exact.leftBearing(c)),
-                            std::max(0.0, -exact.rightBearing(c))};
+    measures.glyph_ink[c - 0x20] = {bounds.top(), bounds.bottom(),
+                                    std::max(0.0, -exact.leftBearing(c)),
+                                    std::max(0.0, -exact.rightBearing(c))};
   }
+  return measures;
 }
 
 void TextBoxFace::MeasureInk(const QString& text) {
   text_ink_ = {};
   for (const QChar c : text) {
-    const Ink& glyph = glyph_ink_[c.unicode() - 0x20];
+    const Ink& glyph = font_->glyph_ink[c.unicode() - 0x20];
     text_ink_.top = std::min(text_ink_.top, glyph.top);
     text_ink_.bottom = std::max(text_ink_.bottom, glyph.bottom);
     text_ink_.before = std::max(text_ink_.before, glyph.before);

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QLineEdit;
 
@@ -38,7 +39,6 @@ class TextBoxFace final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  void MeasureFont(const QFont& font);
   void MeasureInk(const QString& text);
 
   QLineEdit& box_;
@@ -54,19 +54,24 @@ class TextBoxFace final : public QWidget {
   QRect face_;
   QRect text_area_;
   QPoint top_left_;
-  // Of the font last laid out in: the line height and ascent, and where the ink of each
-  // printable ASCII glyph reaches: above and below the baseline, before the pen position and
-  // past the advance.
+  // Of each font laid out in: the line height and ascent, and where the ink of each printable
+  // ASCII glyph reaches: above and below the baseline, before the pen position and past the
+  // advance. A text that does not fit is laid out in a font or two more, a point smaller each.
   struct Ink {
     qreal top = 0;
     qreal bottom = 0;
     qreal before = 0;
     qreal after = 0;
   };
-  QFont measured_font_;
-  int line_height_ = 0;
-  int ascent_ = 0;
-  std::array<Ink, 0x7f - 0x20> glyph_ink_{};
+  struct FontMeasures {
+    QFont font;
+    int line_height = 0;
+    int ascent = 0;
+    std::array<Ink, 0x7f - 0x20> glyph_ink{};
+  };
+  const FontMeasures& Measures(const QFont& font);
+  std::vector<FontMeasures> measured_;
+  const FontMeasures* font_ = nullptr;
   // Of the text last laid out.
   Ink text_ink_;
 };

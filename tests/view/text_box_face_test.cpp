@@ -12,10 +12,12 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "panel/control_roles.h"
+#include "platform/qt_window/form_text_box.h"
 #include "tests/view/shown_form1.h"
 
 namespace {
@@ -45,9 +47,13 @@ QRect TextRoom(QLineEdit& box) {
 // The point size the box showed a text in before it had a face: the window's, stepped down
 // while the text with the caret is wider than the line.
 int FittingPoints(QLineEdit& box, const QString& text) {
+  const int line = TextRoom(box).width() - 4;
   QFont font = box.parentWidget()->font();
-  while (font.pointSize() > kLeastPoints &&
-         QFontMetrics(font).horizontalAdvance(text) + 1 > TextRoom(box).width() - 4)
+  static std::map<int, QFontMetrics> metrics;  // by point size, the window's font being one
+  const auto measured = [&] {
+    return metrics.try_emplace(font.pointSize(), font).first->second.horizontalAdvance(text);
+  };
+  while (font.pointSize() > kLeastPoints && measured() + 1 > line)
     font.setPointSize(font.pointSize() - 1);
   return font.pointSize();
 }
@@ -164,6 +170,47 @@ void ExpectAsTheLineEditPaints(QWidget& window, QWidget& face) {
 }
 
 }  // namespace
+
+// Every reading a box can be given takes the font it took before the face, shows on the face,
+// and, for a sample across their range and for every length, shows the line edit's pixels.
+TEST(TextBoxFace, EveryReadingTakesItsFontAndTheLineEditsPixels) {
+  ShownForm1 shown;
+  QWidget& window = shown.view.Window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const struct {
+    const char* object;
+    int last_reading;
+  } boxes[] = {{"Text3", 65535}, {"Text4", 255}, {"Text1", 255}};
+  for (const auto& b : boxes) {
+    auto* box = shown.Find<FormTextBox>(b.object);
+    auto* face = shown.Find<QWidget>((std::string(b.object) + "Face").c_str());
+    ASSERT_NE(box, nullptr);
+    int wrong_fonts = 0;
+    int off_face = 0;
+    for (int reading = 0; reading <= b.last_reading; ++reading) {
+      const QString text = QString::number(reading);
+      box->Show(text);
+      wrong_fonts += box->font().pointSize() != FittingPoints(*box, text);
+      off_face += face->isHidden();
+      const bool sample = reading % 997 == 0 || reading % 256 == 255 || reading < 12 ||
+                          text.size() != QString::number(reading - 1).size();
+      if (!sample) continue;
+      SCOPED_TRACE(std::string(b.object) + " " + std::to_string(reading));
+      Paint();
+      const QRect area = box->geometry().adjusted(-2, -2, 2, 2);
+      const auto picture = [&] {
+        const double dpr = window.devicePixelRatioF();
+        return OnScreen(window).copy(QRect((area.topLeft() * dpr), area.size() * dpr));
+      };
+      const QImage written = picture();
+      face->hide();
+      Paint();
+      EXPECT_EQ(Difference(written, picture()), "");
+    }
+    EXPECT_EQ(wrong_fonts, 0) << b.object;
+    EXPECT_EQ(off_face, 0) << b.object;
+  }
+}
 
 // Readings that follow each other repaint the face alone: not the box, not the canvas.
 TEST(TextBoxFace, ReadingsRepaintNothingButTheFace) {
