@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <vector>
 
 #include "platform/qt_window/text_box_face.h"
 
@@ -54,15 +55,15 @@ void FormTextBox::Show(const QString& text) {
 }
 
 bool FormTextBox::ShowOnFace(const QString& text) {
-  QFont fitting = WindowFont();
+  const std::vector<QFont>& sizes = FontSizes();
   const QRect inside = InsideFrame();
-  if (!face_->LayOut(text, fitting, inside)) return false;
   // The face measures as the line edit does, so that it finds the same font FitFont would.
-  while (fitting.pointSize() > kLeastPoints && !face_->Fits()) {
-    fitting.setPointSize(fitting.pointSize() - 1);
-    if (!face_->LayOut(text, fitting, inside)) return false;
-  }
+  std::size_t step = 0;
+  if (!face_->LayOut(text, sizes[step], inside)) return false;
+  while (step + 1 < sizes.size() && !face_->Fits())
+    if (!face_->LayOut(text, sizes[++step], inside)) return false;
   if (!face_->OnFace()) return false;
+  const QFont& fitting = sizes[step];
   setAttribute(Qt::WA_UpdatesDisabled, true);
   writing_ = true;
   if (fitting != font()) setFont(fitting);
@@ -150,6 +151,18 @@ void FormTextBox::hideEvent(QHideEvent* event) {
 
 QFont FormTextBox::WindowFont() const {
   return parentWidget() != nullptr ? parentWidget()->font() : font();
+}
+
+const std::vector<QFont>& FormTextBox::FontSizes() {
+  const QFont window = WindowFont();
+  if (!font_sizes_.empty() && font_sizes_.front() == window) return font_sizes_;
+  font_sizes_.assign(1, window);
+  while (font_sizes_.back().pointSize() > kLeastPoints) {
+    QFont smaller = font_sizes_.back();
+    smaller.setPointSize(smaller.pointSize() - 1);
+    font_sizes_.push_back(smaller);
+  }
+  return font_sizes_;
 }
 
 void FormTextBox::FitFont(const QString& text) {

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
+#include <vector>
 
 class TextBoxFace;
 
@@ -40,12 +41,16 @@ class FormTextBox final : public QLineEdit {
   // The line edit draws its inside itself again.
   void HideFace();
   QFont WindowFont() const;
+  // The window's font, then a point smaller at a time down to the least size.
+  const std::vector<QFont>& FontSizes();
   QRect InsideFrame() const;
   // Sets the font the text fits in.
   void FitFont(const QString& text);
   bool Fits(const QFont& font, const QString& text) const;
 
   QPointer<TextBoxFace> face_;
+  // Kept, so that each size keeps the font engine it was laid out with.
+  std::vector<QFont> font_sizes_;
   // InsideFrame, kept while the box's size, style, frame and focus stay as they are.
   mutable QRect inside_;
   mutable bool inside_known_ = false;

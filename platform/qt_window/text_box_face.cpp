@@ -25,15 +25,20 @@ bool PrintableAscii(const QString& text) {
   return true;
 }
 
-// The box's own drawing is matched only where it is known: Fusion fills the inside of the
-// frame with the base brush and draws nothing else there but the text.
-bool PlainInside(const QLineEdit& box) {
-  return box.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 &&
-         box.styleSheet().isEmpty() && qApp->styleSheet().isEmpty() && box.hasFrame() &&
-         box.palette().base().style() == Qt::SolidPattern;
-}
-
 }  // namespace
+
+// The box's own drawing is matched only where it is known: Fusion fills the inside of the
+// frame with the base brush and draws nothing else there but the text. A style sheet, the
+// box's or the application's, puts a style of its own in place.
+bool TextBoxFace::PlainInside() {
+  const PlainKey key{box_.style(), box_.palette().cacheKey(), box_.hasFrame()};
+  if (key == plain_key_) return plain_;
+  plain_key_ = key;
+  plain_ = box_.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 &&
+           box_.styleSheet().isEmpty() && qApp->styleSheet().isEmpty() && box_.hasFrame() &&
+           box_.palette().base().style() == Qt::SolidPattern;
+  return plain_;
+}
 
 TextBoxFace::TextBoxFace(QLineEdit& box) : QWidget(box.parentWidget()), box_(box) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -48,10 +53,11 @@ bool TextBoxFace::LayOut(const QString& text, const QFont& font, const QRect& in
   if (parentWidget() != box_.parentWidget() || box_.layoutDirection() != Qt::LeftToRight ||
       box_.echoMode() != QLineEdit::Normal || !box_.inputMask().isEmpty() ||
       !box_.actions().isEmpty() || (text.isEmpty() && !box_.placeholderText().isEmpty()) ||
-      !PrintableAscii(text) || !PlainInside(box_))
+      !PrintableAscii(text) || !PlainInside())
     return false;
-  // As the line edit lays out the text it displays.
-  line_.setFont(font);
+  // As the line edit lays out the text it displays. A new font, even an equal one, has the
+  // layout look its font engine up again.
+  if (!(font == line_.font())) line_.setFont(font);
   line_.setText(text);
   QTextOption option = line_.textOption();
   option.setTextDirection(Qt::LeftToRight);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLineEdit;
+class QStyle;
 
 // The inside of a text box while nobody works in it: the base colour and the text, drawn as the
 // line edit draws them but from a layout made once when the text is written. It lies over the
@@ -42,8 +43,18 @@ class TextBoxFace final : public QWidget {
   void MeasureInk(const QString& text);
 
   QLineEdit& box_;
+  // Whether the box's style, colours and frame, as last looked at, leave the inside plain.
+  struct PlainKey {
+    const QStyle* style = nullptr;
+    qint64 palette = 0;
+    bool framed = false;
+    bool operator==(const PlainKey&) const = default;
+  };
+  PlainKey plain_key_;
+  bool plain_ = false;
   QTextLayout line_;
   bool drawable_ = false;
+  bool PlainInside();
   void Place();
   // Whether the ink of the text last laid out stays on the face, clear of the rim.
   bool InkOnFace() const;
