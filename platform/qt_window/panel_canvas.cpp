@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +41,12 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
       throw std::logic_error("the window design has no Shape" + std::to_string(i + 1));
     }
   }
+  for (std::size_t i = 0; i < kShapeCount; ++i) {
+    const QRect area = PaintedArea(shapes_[i].design->box);
+    alone_[i] = std::none_of(shapes_.begin(), shapes_.end(), [&](const ShapeState& other) {
+      return &other != &shapes_[i] && area.intersects(PaintedArea(other.design->box));
+    });
+  }
 }
 
 void PanelCanvas::SetShape(ShapeName shape, std::int16_t kind) {
@@ -71,32 +78,72 @@ void PanelCanvas::NoSuchShape() {
 }
 
 void PanelCanvas::RepaintChanged() {
+  const double dpr = devicePixelRatioF();
   QRegion area;
   for (std::size_t i = 0; i < kShapeCount; ++i) {
     if (!LooksChanged(i)) continue;
+    area += ChangedArea(i, dpr);
     const ShapeState& now = shapes_[i];
     repainted_[i] = {now.visible, now.kind, now.fill_colour};
-    area += PaintedArea(now.design->box);
   }
   if (!area.isEmpty()) update(area);
+}
+
+QRegion PanelCanvas::ChangedArea(std::size_t index, double dpr) {
+  const ShapeState& now = shapes_[index];
+  const RepaintedLook& shown = repainted_[index];
+  if (now.kind != shown.kind || now.fill_colour != shown.fill_colour) KeepPixels(index);
+  if (pixels_[index] && now.visible && shown.visible && now.kind == shown.kind)
+    return pixels_[index]->FillArea(now.kind, dpr);
+  return PaintedArea(now.design->box);
+}
+
+void PanelCanvas::KeepPixels(std::size_t index) {
+  if (pixels_[index] || !alone_[index]) return;
+  const ShapeDesign& design = *shapes_[index].design;
+  pixels_[index] = std::make_unique<ShapePixels>(PaintedArea(design.box), PixelRect(design.box),
+                                                 design.fill_style == FillStyle::Solid,
+                                                 ToQColor(design_.window.back_colour));
 }
 
 void PanelCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const double dpr = painter.device()->devicePixelRatioF();
-  painter.fillRect(event->rect(), ToQColor(design_.window.back_colour));
+  const QRegion& region = event->region();
+  // A shape drawn from its pixels lays in its whole area, back colour and all.
+  std::array<ShapePixels*, kShapeCount> from_pixels{};
+  QRegion back = region;
+  for (std::size_t i = 0; i < kShapeCount; ++i) {
+    const ShapeState& shape = shapes_[i];
+    const QRect area = PaintedArea(shape.design->box);
+    if (!pixels_[i] || !shape.visible || !region.intersects(area) ||
+        !pixels_[i]->CanDraw(shape.kind, dpr))
+      continue;
+    from_pixels[i] = pixels_[i].get();
+    back -= area;
+  }
+  const QColor back_colour = ToQColor(design_.window.back_colour);
+  if (back == region) {
+    painter.fillRect(event->rect(), back_colour);
+  } else {
+    for (const QRect& rect : back) painter.fillRect(rect, back_colour);
+  }
   for (const ShapeDesign& design : design_.shapes) {
     const ShapeState& shape = shapes_[ShapeIndex(design.name)];
-    const QRectF box = PixelRect(design.box);
-    if (!shape.visible || !event->region().intersects(PaintedArea(design.box))) continue;
-    PaintShape(painter, box, shape.kind, ToQColor(shape.fill_colour),
+    const QColor fill = ToQColor(shape.fill_colour);
+    if (ShapePixels* pixels = from_pixels[ShapeIndex(design.name)]) {
+      pixels->Draw(painter, shape.kind, fill, dpr);
+      continue;
+    }
+    if (!shape.visible || !region.intersects(PaintedArea(design.box))) continue;
+    PaintShape(painter, PixelRect(design.box), shape.kind, fill,
                design.fill_style == FillStyle::Solid, dpr);
   }
   // Lines over the shapes: each axis stays whole where it crosses the feet of its bars.
   // Only what the repaint touches is drawn: a refresh that shows new bars would otherwise lay
   // out every label's text again.
   for (const LineDesign& line : design_.lines)
-    if (event->region().intersects(PaintedArea(line))) PaintLine(painter, line, dpr);
+    if (region.intersects(PaintedArea(line))) PaintLine(painter, line, dpr);
   for (const LabelDesign& label : design_.labels)
-    if (event->region().intersects(PaintedArea(label.box))) PaintLabel(painter, label, dpr);
+    if (region.intersects(PaintedArea(label.box))) PaintLabel(painter, label, dpr);
 }

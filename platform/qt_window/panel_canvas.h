@@ -3,16 +3,20 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/interfaces/control_names.h"
 #include "platform/interfaces/window_design.h"
+#include "platform/qt_window/shape_pixels.h"
 
 // The window's drawing surface, under every other control: the back colour, then the
 // shapes, lines and labels of the design, painted from their tables. Keeps the state that
 // the program changes at run time (each shape's Visible, Shape and FillColor). A write only
 // stores the new state; RepaintChanged compares each shape with how it was last repainted and
 // asks Qt for one repaint of the areas that differ, since an update per write costs more than
-// the write itself at high data rates.
+// the write itself at high data rates. A shape whose outline or fill the program changes is
+// drawn from its ShapePixels where it lies on the bare back colour, and a new fill alone
+// repaints only the pixels that show the fill.
 class PanelCanvas final : public QWidget {
  public:
   PanelCanvas(const WindowDesign& design, QWidget* parent);
@@ -57,8 +61,14 @@ class PanelCanvas final : public QWidget {
   }
   [[noreturn]] static void NoSuchShape();
   bool LooksChanged(std::size_t index) const;
+  // Where the repaint of a changed shape must reach, from how it was last repainted.
+  QRegion ChangedArea(std::size_t index, double device_pixel_ratio);
+  void KeepPixels(std::size_t index);
 
   const WindowDesign& design_;
   std::array<ShapeState, kShapeCount> shapes_{};
   std::array<RepaintedLook, kShapeCount> repainted_{};
+  // Shapes on the bare back colour, overlapping no other shape's area.
+  std::array<bool, kShapeCount> alone_{};
+  std::array<std::unique_ptr<ShapePixels>, kShapeCount> pixels_;
 };

@@ -40,6 +40,13 @@ void FillFrame(QPainter& painter, const QRectF& outer, double thickness, const Q
 
 void PaintShape(QPainter& painter, const QRectF& box, OutlineKind kind, const QColor& fill,
                 bool filled, double device_pixel_ratio) {
+  PaintShapeInks(painter, box, kind,
+                 {filled ? std::optional<QColor>(fill) : std::nullopt, kOutlineColour},
+                 device_pixel_ratio);
+}
+
+void PaintShapeInks(QPainter& painter, const QRectF& box, OutlineKind kind, const ShapeInks& inks,
+                    double device_pixel_ratio) {
   const QRectF area =
       SnapToDevice(IsSquareKind(kind) ? CentredSquare(box) : box, device_pixel_ratio);
   const double outline = HairlineWidth(device_pixel_ratio);
@@ -47,12 +54,12 @@ void PaintShape(QPainter& painter, const QRectF& box, OutlineKind kind, const QC
   if (kind == OutlineKind::Rectangle || kind == OutlineKind::Square) {
     // Straight edges on pixel boundaries need no antialiasing.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (filled) painter.fillRect(area, fill);
-    FillFrame(painter, area, outline, kOutlineColour);
+    if (inks.fill) painter.fillRect(area, *inks.fill);
+    if (inks.outline) FillFrame(painter, area, outline, *inks.outline);
   } else {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(kOutlineColour, outline));
-    painter.setBrush(filled ? QBrush(fill) : QBrush(Qt::NoBrush));
+    painter.setPen(inks.outline ? QPen(*inks.outline, outline) : QPen(Qt::NoPen));
+    painter.setBrush(inks.fill ? QBrush(*inks.fill) : QBrush(Qt::NoBrush));
     const QRectF path = area.adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
     if (kind == OutlineKind::Oval || kind == OutlineKind::Circle) {
       painter.drawEllipse(path);
