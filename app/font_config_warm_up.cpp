@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <cstddef>
+#include <system_error>
 
 namespace {
 
@@ -26,11 +27,14 @@ void AvoidCore(int busy) {
 FontConfigWarmUp::FontConfigWarmUp() {
 #if SERVO_PANEL_HAS_FONTCONFIG
   // FcInit may run on any thread; the configuration it loads becomes the process's current one,
-  // which Qt's font database then finds loaded.
-  thread_ = std::thread([main_core = ::sched_getcpu()] {
-    AvoidCore(main_core);
-    FcInit();
-  });
+  // which Qt's font database then finds loaded. Without a thread, Qt loads it as before.
+  try {
+    thread_ = std::thread([main_core = ::sched_getcpu()] {
+      AvoidCore(main_core);
+      FcInit();
+    });
+  } catch (const std::system_error&) {
+  }
 #endif
 }
 
