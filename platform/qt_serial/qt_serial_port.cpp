@@ -165,11 +165,13 @@ void QtSerialPort::SetOutput(std::string_view characters) {
 std::string QtSerialPort::Input() {
   const std::string_view taken = received_.Take(static_cast<std::size_t>(input_len_));
   // One character, what each OnComm takes, is put in place rather than copied by the general
-  // constructor: this runs for every received byte.
-  if (taken.size() != 1) return std::string(taken);
-  std::string character;
-  character.push_back(taken.front());
-  return character;
+  // constructor: this runs for every received byte. One string for both, returned in place.
+  std::string characters;
+  if (taken.size() == 1)
+    characters.push_back(taken.front());
+  else
+    characters.assign(taken);
+  return characters;
 }
 
 void QtSerialPort::SetOnComm(std::function<void()> handler) {
