@@ -18,7 +18,7 @@ constexpr int kBandRows = 30;
 constexpr int kFillBandRows = 8;
 
 // Fill colours that the blend of each kind is checked with: channels low, high and between.
-constexpr std::array<QRgb, 3> kCheckFills = {0xFF4A93D7, 0xFFFFFFFF, 0xFF01807E};
+constexpr std::array<QRgb, 2> kCheckFills = {0xFF4A93D7, 0xFFFE01C3};
 
 // v·a/255 rounded as the raster engine rounds it when it blends a solid colour of coverage a.
 constexpr std::uint32_t Scaled(std::uint32_t v, std::uint32_t a) {
