@@ -40,10 +40,32 @@ class TextBoxFace final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Whether the box's style, colours and frame leave the inside a plain fill.
+  bool PlainInside();
+  void Place();
   void MeasureInk(const QString& text);
+  // Whether the ink of the text last laid out stays on the face, clear of the rim.
+  bool InkOnFace() const;
+
+  // Where the ink of a glyph or text reaches: above and below the baseline, before the pen
+  // position and past the advance.
+  struct Ink {
+    qreal top = 0;
+    qreal bottom = 0;
+    qreal before = 0;
+    qreal after = 0;
+  };
+  // Of a font laid out in: the line height and ascent, and each printable ASCII glyph's ink.
+  struct FontMeasures {
+    QFont font;
+    int line_height = 0;
+    int ascent = 0;
+    std::array<Ink, 0x7f - 0x20> glyph_ink{};
+  };
+  const FontMeasures& Measures(const QFont& font);
 
   QLineEdit& box_;
-  // Whether the box's style, colours and frame, as last looked at, leave the inside plain.
+  // The style, colours and frame PlainInside last looked at, and what it found.
   struct PlainKey {
     const QStyle* style = nullptr;
     qint64 palette = 0;
@@ -52,37 +74,19 @@ class TextBoxFace final : public QWidget {
   };
   PlainKey plain_key_;
   bool plain_ = false;
+
   QTextLayout line_;
   bool drawable_ = false;
-  bool PlainInside();
-  void Place();
-  // Whether the ink of the text last laid out stays on the face, clear of the rim.
-  bool InkOnFace() const;
-
+  Ink text_ink_;
   // The box's inside, the part of it the face covers, the text area, and where the line's top
   // left goes, in the box's own coordinates: the face paints in those, moved to its place.
   QRect inside_;
   QRect face_;
   QRect text_area_;
   QPoint top_left_;
-  // Of each font laid out in: the line height and ascent, and where the ink of each printable
-  // ASCII glyph reaches: above and below the baseline, before the pen position and past the
-  // advance. A text that does not fit is laid out in a font or two more, a point smaller each.
-  struct Ink {
-    qreal top = 0;
-    qreal bottom = 0;
-    qreal before = 0;
-    qreal after = 0;
-  };
-  struct FontMeasures {
-    QFont font;
-    int line_height = 0;
-    int ascent = 0;
-    std::array<Ink, 0x7f - 0x20> glyph_ink{};
-  };
-  const FontMeasures& Measures(const QFont& font);
+
+  // Each font laid out in; a text that does not fit is laid out in a font or two more, a
+  // point smaller each. font_ is the one of the text last laid out.
   std::vector<FontMeasures> measured_;
   const FontMeasures* font_ = nullptr;
-  // Of the text last laid out.
-  Ink text_ink_;
 };
