@@ -91,11 +91,16 @@ QImage ShapePixels::NewPicture() const {
 QImage ShapePixels::Painted(OutlineKind kind, std::optional<QColor> fill,
                             std::optional<QColor> outline, QRgb back) const {
   QImage image = NewPicture();
+  PaintInto(image, kind, fill, outline, back);
+  return image;
+}
+
+void ShapePixels::PaintInto(QImage& image, OutlineKind kind, std::optional<QColor> fill,
+                            std::optional<QColor> outline, QRgb back) const {
   image.fill(back);
   QPainter painter(&image);
   painter.translate(-QPointF(area_.topLeft()));
   PaintShapeInks(painter, box_, kind, {filled_ ? fill : std::nullopt, outline}, ratio_);
-  return image;
 }
 
 // Paints the kind's fill and its outline, each alone in white on black, and reads their coverage
@@ -164,6 +169,9 @@ ShapePixels::Coverage ShapePixels::Measure(OutlineKind kind) const {
     coverage.exact = BlendsAsPainted(kind, coverage);
   }
   if (!coverage.exact) return {false, {}, {}, {}, area_};
+  coverage.inside.shrink_to_fit();
+  coverage.edges.shrink_to_fit();
+  coverage.overlaps.shrink_to_fit();
   coverage.fill_area = QRegion();
   coverage.fill_area.setRects(fill_rows.data(), static_cast<int>(fill_rows.size()));
   return coverage;
@@ -173,11 +181,12 @@ ShapePixels::Coverage ShapePixels::Measure(OutlineKind kind) const {
 // it made of each value for the pixels where that is not one blend of its coverage.
 void ShapePixels::MeasureOverlaps(OutlineKind kind, Coverage& coverage) const {
   std::vector<Overlap> outlined(coverage.edges.size());
+  QImage image = NewPicture();
   for (int value = 0; value < 256; value += 3) {
     const int red = value;
     const int green = std::min(value + 1, 255);
     const int blue = std::min(value + 2, 255);
-    const QImage image = Painted(kind, std::nullopt, QColor(Qt::black), qRgb(red, green, blue));
+    PaintInto(image, kind, std::nullopt, QColor(Qt::black), qRgb(red, green, blue));
     for (std::size_t i = 0; i < coverage.edges.size(); ++i) {
       const Edge& edge = coverage.edges[i];
       const QRgb pixel = reinterpret_cast<const QRgb*>(image.constScanLine(edge.y))[edge.x];
@@ -199,9 +208,11 @@ void ShapePixels::MeasureOverlaps(OutlineKind kind, Coverage& coverage) const {
 
 bool ShapePixels::BlendsAsPainted(OutlineKind kind, const Coverage& coverage) const {
   QImage composed = NewPicture();
+  QImage painted = NewPicture();
   for (QRgb check : kCheckFills) {
     Compose(coverage, check, composed, false);
-    if (composed != Painted(kind, QColor(check), QColor(Qt::black), back_)) return false;
+    PaintInto(painted, kind, QColor(check), QColor(Qt::black), back_);
+    if (composed != painted) return false;
   }
   return true;
 }

@@ -67,6 +67,8 @@ class ShapePixels {
   Coverage Measure(OutlineKind kind) const;
   QImage Painted(OutlineKind kind, std::optional<QColor> fill, std::optional<QColor> outline,
                  QRgb back) const;
+  void PaintInto(QImage& image, OutlineKind kind, std::optional<QColor> fill,
+                 std::optional<QColor> outline, QRgb back) const;
   void MeasureOverlaps(OutlineKind kind, Coverage& coverage) const;
   bool BlendsAsPainted(OutlineKind kind, const Coverage& coverage) const;
   QImage NewPicture() const;
