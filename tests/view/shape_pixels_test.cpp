@@ -169,8 +169,9 @@ TEST(ShapePixels, UnfilledShowsNoFill) {
 }
 
 // Through the facade into the shown window: after each refresh the window's own pixels (what
-// the repaints left there, not a fresh rendering) show the indicator as painting it would, so
-// a repaint that reaches too few pixels for a change shows up.
+// the repaints left there, not a fresh rendering; on X, what the server shows) show the
+// indicator as painting it would, so a repaint that reaches too few pixels for a change, or an
+// upload that leaves some out, shows up.
 TEST(ShapePixels, TheWindowShowsEachLookAfterItsRefresh) {
   ShownForm1 shown;
   QWidget& window = shown.view.Window();
