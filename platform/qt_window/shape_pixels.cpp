@@ -1,5 +1,9 @@
 #include "platform/qt_window/shape_pixels.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +12,14 @@
 #include "platform/qt_window/panel_canvas_painting.h"
 
 namespace {
+
+// Measuring a kind paints it over and over into images of the area; their memory is freed by
+// then, but the allocator keeps it unless asked to hand it back.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
 
 // Device rows drawn at a time; a band's spans stay below what the engine shares out to threads
 // even where the repainted area cuts each row into three.
@@ -78,7 +90,10 @@ const ShapePixels::Coverage& ShapePixels::CoverageOf(OutlineKind kind, double de
     shown_.reset();
   }
   std::optional<Coverage>& slot = coverage_.at(static_cast<std::size_t>(kind));
-  if (!slot) slot = Measure(kind);
+  if (!slot) {
+    slot = Measure(kind);
+    ReturnFreedMemory();
+  }
   return *slot;
 }
 
