@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/view/paint_watch.h"
 #include "tests/view/shown_form1.h"
 #include "tests/view/window_probe.h"
 
@@ -36,17 +37,6 @@ struct NotedEvents : FormEvents {
   std::vector<std::string> noted;
   bool shown_at_load = true;
   qsizetype controls_at_load = 0;
-};
-
-// Collects the paint events that reach a widget.
-struct PaintWatch : QObject {
-  explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      regions.push_back(static_cast<QPaintEvent*>(event)->region());
-    return false;
-  }
-  std::vector<QRegion> regions;
 };
 
 QRect ShapeArea(ShapeName name) {

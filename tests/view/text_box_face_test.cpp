@@ -18,6 +18,7 @@
 
 #include "panel/control_roles.h"
 #include "platform/qt_window/form_text_box.h"
+#include "tests/view/paint_watch.h"
 #include "tests/view/shown_form1.h"
 
 namespace {
@@ -140,16 +141,6 @@ TEST(TextBoxFace, ShowsEveryTextPixelForPixelAsTheLineEditPaintsIt) {
 }
 
 namespace {
-
-struct PaintWatch : QObject {
-  explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      regions.push_back(static_cast<QPaintEvent*>(event)->region());
-    return false;
-  }
-  std::vector<QRegion> regions;
-};
 
 // Writes a text and lets the refresh that shows it, and its repaint, through.
 void Write(ShownForm1& shown, TextBoxName name, QLineEdit& box, const char* text) {
