@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QSerialPort>
 #include <QTimer>
 #include <atomic>
@@ -22,6 +21,7 @@
 
 #include "app/panel_app.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_panel.h"
 #include "bench/bench_pty.h"
 #include "bench/figures.h"
 #include "bench/paint_counter.h"
@@ -148,15 +148,10 @@ bool ShowsFrame(PanelApp& panel, const ShownTexts& frame) {
 }
 
 PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats) {
-  PanelApp panel([&line](std::int16_t port) {
-    if (port == 2) return ComPortDevice{line.SlavePath(), "the benchmark's line"};
-    return ComPortDevice{"/nonexistent/com" + std::to_string(port), "none"};
-  });
+  PanelApp panel(ComTwoOn(line.SlavePath()));
   panel.Start();
   QCoreApplication::processEvents();
-  auto* servo = panel.View().Window().findChild<QScrollBar*>("SERVO");
-  servo->setValue(servo->value() + 1);  // the first move opens COM 2
-  if (!panel.MSComm1().PortOpen()) throw std::runtime_error("panel: the port did not open");
+  if (!MoveServoOnce(panel)) throw std::runtime_error("panel: the port did not open");
   line.DiscardIncoming();
   // The sonar box paints its readings on a face over its inside while nobody works in it.
   PaintCounter box_paints(*panel.View().Window().findChild<QLineEdit*>("Text3"));

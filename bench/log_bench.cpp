@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "app/log_session.h"
 #include "app/panel_app.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_panel.h"
 #include "bench/bench_pty.h"
 #include "bench/figures.h"
 #include "bench/telemetry_frames.h"
@@ -79,10 +79,7 @@ std::uint64_t RowsOf(const fs::path& file) {
 
 Turn FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats,
                const std::optional<fs::path>& log_file) {
-  PanelApp panel([&line](std::int16_t port) {
-    if (port == 2) return ComPortDevice{line.SlavePath(), "the benchmark's line"};
-    return ComPortDevice{"/nonexistent/com" + std::to_string(port), "none"};
-  });
+  PanelApp panel(ComTwoOn(line.SlavePath()));
   std::optional<LogSession> logging;
   if (log_file) {
     FrameLogFile::Opened opened = FrameLogFile::Open(log_file->string());
@@ -91,9 +88,7 @@ Turn FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats,
   }
   panel.Start();
   QCoreApplication::processEvents();
-  auto* servo = panel.View().Window().findChild<QScrollBar*>("SERVO");
-  servo->setValue(servo->value() + 1);  // the first move opens COM 2
-  if (!panel.MSComm1().PortOpen()) throw std::runtime_error("panel: the port did not open");
+  if (!MoveServoOnce(panel)) throw std::runtime_error("panel: the port did not open");
   line.DiscardIncoming();
 
   Turn turn;

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "app/font_config_warm_up.h"
 #include "app/panel_app.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_panel.h"
 #include "bench/probe_commands.h"
 #include "bench/telemetry_frames.h"
 
@@ -99,17 +99,10 @@ int main(int argc, char** argv) {
   FirstPaintReport first_paint;
   ProbeCommands commands;
   // "--bound": COM n as the program finds it, through this user's bindings.
-  PanelApp panel(line == "--bound" ? SystemComPortMap() : ComPortMap([&line](std::int16_t port) {
-    if (port == 2) return ComPortDevice{line, "the benchmark's line"};
-    return ComPortDevice{"/nonexistent/com" + std::to_string(port), "none"};
-  }));
+  PanelApp panel(line == "--bound" ? SystemComPortMap() : ComTwoOn(line));
   std::unique_ptr<FrameTimer> frames;
 
-  commands.On("open", [&] {
-    auto* servo = panel.View().Window().findChild<QScrollBar*>("SERVO");
-    servo->setValue(servo->value() + 1);
-    ProbeCommands::Reply(panel.MSComm1().PortOpen() ? "open" : "closed");
-  });
+  commands.On("open", [&] { ProbeCommands::Reply(MoveServoOnce(panel) ? "open" : "closed"); });
   commands.On("watch", [&] {
     frames = std::make_unique<FrameTimer>(panel);
     ProbeCommands::Reply("watching");
