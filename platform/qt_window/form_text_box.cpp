@@ -36,22 +36,27 @@ void FormTextBox::Show(const QString& text) {
   if (text == this->text()) return;
   if (hasFocus() || !isVisible() || !updatesEnabled() || drag_over_) {
     HideFace();
-    FitFont(text);
+    const QFont& fitting = FittingFont(text);
+    if (fitting != font()) setFont(fitting);
     setText(text);
     return;
   }
   if (ShowOnFace(text)) return;
   HideFace();
-  // Qt's own flag for blocked updates, held for this one call only: setUpdatesEnabled(true)
-  // would ask for the very repaint of the whole box that is to be saved. A new font, too,
-  // changes nothing but the text.
+  SetQuietly(FittingFont(text), text);
+  update(InsideFrame());
+}
+
+// Qt's own flag for blocked updates, held for this one call only: setUpdatesEnabled(true)
+// would ask for the very repaint of the whole box that is to be saved. A new font, too,
+// changes nothing but the text.
+void FormTextBox::SetQuietly(const QFont& fitting, const QString& text) {
   setAttribute(Qt::WA_UpdatesDisabled, true);
   writing_ = true;
-  FitFont(text);
+  if (fitting != font()) setFont(fitting);
   setText(text);
   writing_ = false;
   setAttribute(Qt::WA_UpdatesDisabled, false);
-  update(InsideFrame());
 }
 
 bool FormTextBox::ShowOnFace(const QString& text) {
@@ -63,13 +68,7 @@ bool FormTextBox::ShowOnFace(const QString& text) {
   while (step + 1 < sizes.size() && !face_->Fits())
     if (!face_->LayOut(text, sizes[++step], inside)) return false;
   if (!face_->OnFace()) return false;
-  const QFont& fitting = sizes[step];
-  setAttribute(Qt::WA_UpdatesDisabled, true);
-  writing_ = true;
-  if (fitting != font()) setFont(fitting);
-  setText(text);
-  writing_ = false;
-  setAttribute(Qt::WA_UpdatesDisabled, false);
+  SetQuietly(sizes[step], text);
   face_->Show();
   return true;
 }
@@ -165,11 +164,11 @@ const std::vector<QFont>& FormTextBox::FontSizes() {
   return font_sizes_;
 }
 
-void FormTextBox::FitFont(const QString& text) {
-  QFont fitting = WindowFont();
-  while (fitting.pointSize() > kLeastPoints && !Fits(fitting, text))
-    fitting.setPointSize(fitting.pointSize() - 1);
-  if (fitting != font()) setFont(fitting);
+const QFont& FormTextBox::FittingFont(const QString& text) {
+  const std::vector<QFont>& sizes = FontSizes();
+  for (const QFont& size : sizes)
+    if (Fits(size, text)) return size;
+  return sizes.back();
 }
 
 bool FormTextBox::Fits(const QFont& font, const QString& text) const {

@@ -44,8 +44,11 @@ class FormTextBox final : public QLineEdit {
   // The window's font, then a point smaller at a time down to the least size.
   const std::vector<QFont>& FontSizes();
   QRect InsideFrame() const;
-  // Sets the font the text fits in.
-  void FitFont(const QString& text);
+  // The window's font while the text fits the box, else the first smaller one it fits in, down
+  // to the least.
+  const QFont& FittingFont(const QString& text);
+  // Sets the font and the text without a repaint of the whole box.
+  void SetQuietly(const QFont& fitting, const QString& text);
   bool Fits(const QFont& font, const QString& text) const;
 
   QPointer<TextBoxFace> face_;
