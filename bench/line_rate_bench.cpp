@@ -1,6 +1,8 @@
 // The line rate as a board sends it: numbered frames written whole, one every 4.17 ms, for
-// 10 s, under Xvfb (bench/xvfb_display.h), each program pinned to a core of its own. First a
-// bare QSerialPort reader of the same pseudo-terminal (the reference), then the panel. For each:
+// 10 s, under Xvfb (bench/xvfb_display.h), each program pinned to a core of its own. First two
+// references on the same pseudo-terminal: a bare QSerialPort reader, and the floor, a bare
+// window that reads as the panel does and repaints only the four areas a frame must change
+// (bench/bare_refresh_window.cpp); then the panel. For each:
 // CPU time and voluntary and involuntary context switches per thread over the traffic; for the
 // panel also paints a second, and the latency of each frame from its write until the view holds
 // it and until the sonar box has finished a paint that shows it. Numbered frames change every
@@ -9,6 +11,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -78,8 +81,31 @@ void PrintThreads(const std::string& who, const std::vector<ThreadUsage>& thread
                 static_cast<double>(usage.involuntary_switches) * per10s, "/10s");
   };
   print("gui", gui);
-  if (main_name == "panel_probe") print("x_thread", x_events);
+  const bool windowed = std::any_of(threads.begin(), threads.end(), [](const ThreadUsage& thread) {
+    return thread.name == "QXcbEventQueue";
+  });
+  if (windowed) print("x_thread", x_events);
   print("other_threads", others);
+}
+
+// A reference program on the line for the numbered frames, which it must all read. Returns its
+// CPU time per 10 s in milliseconds.
+double MeasureReference(const std::string& who, const char* program, BenchPty& line,
+                        const Cores& cores, std::uint32_t frames, double seconds) {
+  ChildProcess reference(program, {line.SlavePath()}, cores.program);
+  if (reference.Expect("") != "ready") throw std::runtime_error(who + " could not open the line");
+  const auto before = ThreadsOf(reference.Pid());
+  SendNumberedFramesWholeAtLineRate(line, frames);
+  const auto after = ThreadsOf(reference.Pid());
+  SleepUntilNs(MonotonicNs() + 100'000'000);
+  reference.Send("count");
+  const auto count = std::stoll(Fields(reference.Expect("count")).at(1));
+  if (count != frames * 4) throw std::runtime_error(who + " lost bytes");
+  const auto used = UsedBetween(before, after);
+  // The kernel keeps the first 15 characters of a program's name for its GUI thread.
+  PrintThreads(who, used, std::string(program).substr(std::string(program).rfind('/') + 1, 15),
+               seconds);
+  return Milliseconds(Total(used).cpu_ns) * 10 / seconds;
 }
 
 // The panel on servo-board-sim's line (the board on the harness's core) for the same time.
@@ -114,19 +140,10 @@ int main(int argc, char** argv) try {
                display.Describe().c_str(), cores.harness, cores.program);
   BenchPty line;
 
-  {
-    ChildProcess reader(kBareSerialReader, {line.SlavePath()}, cores.program);
-    if (reader.Expect("") != "ready")
-      throw std::runtime_error("the reference could not open the line");
-    const auto before = ThreadsOf(reader.Pid());
-    SendNumberedFramesWholeAtLineRate(line, frames);
-    const auto after = ThreadsOf(reader.Pid());
-    SleepUntilNs(MonotonicNs() + 100'000'000);
-    reader.Send("count");
-    const auto count = std::stoll(Fields(reader.Expect("count")).at(1));
-    if (count != frames * 4) throw std::runtime_error("the reference lost bytes");
-    PrintThreads("line_reference", UsedBetween(before, after), "bare_serial_rea", seconds);
-  }
+  const double reader_ms =
+      MeasureReference("line_reference", kBareSerialReader, line, cores, frames, seconds);
+  const double floor_ms =
+      MeasureReference("line_floor", kBareRefreshWindow, line, cores, frames, seconds);
 
   ChildProcess panel(kPanelProbe, {line.SlavePath()}, cores.program);
   AwaitFirstPaint(panel);
@@ -144,7 +161,11 @@ int main(int argc, char** argv) try {
   const std::vector<double>& painted_ms = latencies.painted_ms;
   const int paints = latencies.paints;
 
-  PrintThreads("line", UsedBetween(before, after), "panel_probe", seconds);
+  const auto used = UsedBetween(before, after);
+  PrintThreads("line", used, "panel_probe", seconds);
+  const double panel_ms = Milliseconds(Total(used).cpu_ns) * 10 / seconds;
+  PrintFigure("line.against_reader", panel_ms / reader_ms, "ratio", "same run");
+  PrintFigure("line.against_floor", panel_ms / floor_ms, "ratio", "same run");
   PrintSimulatedBoard(cores, seconds);
   PrintFigure("line.paints", paints / seconds, "/s", "one a refresh (16 ms) at most");
   PrintFigure("line.held_p99", Percentile(held_ms, 99), "ms", "one refresh at most");

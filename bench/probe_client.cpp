@@ -21,6 +21,7 @@ const char* PanelProbePath() {
 const char* const kPanelProbe = PanelProbePath();
 const char* const kBareWindow = BARE_WINDOW_PATH;
 const char* const kBareSerialReader = BARE_SERIAL_READER_PATH;
+const char* const kBareRefreshWindow = BARE_REFRESH_WINDOW_PATH;
 const char* const kServoBoardSim = SERVO_BOARD_SIM_PATH;
 
 FirstPaint AwaitFirstPaint(ChildProcess& probe) {

@@ -39,4 +39,5 @@ ProbeUsage AskUsage(ChildProcess& probe);
 extern const char* const kPanelProbe;
 extern const char* const kBareWindow;
 extern const char* const kBareSerialReader;
+extern const char* const kBareRefreshWindow;
 extern const char* const kServoBoardSim;
