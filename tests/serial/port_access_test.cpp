@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QLockFile>
 #include <QProcess>
+#include <QSerialPort>
 #include <QStandardPaths>
 #include <string>
 #include <vector>
@@ -122,4 +125,31 @@ TEST_F(PortAccessOnPty, ARefusalNamesTheDevicesOwnGroupAndDialoutOnlyWhenItIsDia
     for (const std::string& part : c.never)
       EXPECT_FALSE(Contains(child.output, part)) << child.output;
   }
+}
+
+// A pseudo-terminal's number is free again once the last descriptor of its slave closes, and
+// QSerialPort takes its lock away only after that: a board started in that moment must not
+// get a line that looks held by the program that just let it go.
+TEST(PseudoTerminalNumbers, ANumberStillLockedByAnotherHolderIsNotHandedOut) {
+  std::string freed_path;
+  QString lock_path;
+  {
+    PtyPair first;
+    freed_path = first.SlavePath();
+    QSerialPort port(QString::fromStdString(freed_path));
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+    for (const char* folder : {"/var/lock", "/run/lock", "/tmp"}) {
+      const QString candidate =
+          QString(folder) + "/LCK.." + QString::fromStdString(freed_path).mid(5).replace('/', '_');
+      if (QFile::exists(candidate)) lock_path = candidate;
+    }
+    ASSERT_FALSE(lock_path.isEmpty()) << "QSerialPort keeps no lock file for " << freed_path;
+  }
+  QLockFile still_held(lock_path);
+  ASSERT_TRUE(still_held.tryLock()) << lock_path.toStdString();
+
+  PtyPair next;
+  EXPECT_NE(next.SlavePath(), freed_path);
+  QSerialPort port(QString::fromStdString(next.SlavePath()));
+  EXPECT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
 }

@@ -4,9 +4,14 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +34,42 @@ std::string SlavePathOf(int master) {
   return path.data();
 }
 
+// Where serial programs keep their lock files ("LCK..pts_3"), in the order QSerialPort looks.
+constexpr std::array<std::string_view, 8> kLockFolders = {
+    "/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
+    "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock"};
+
+// A pseudo-terminal's number is free again as soon as its master closes, while a program that
+// had its slave open may still hold the lock it took on that name until it notices the hang-up.
+// A new pair of that number would then look held by that program.
+bool LockedByAnother(const std::string& slave_path) {
+  constexpr std::string_view kDevices = "/dev/";
+  std::string name =
+      slave_path.starts_with(kDevices) ? slave_path.substr(kDevices.size()) : slave_path;
+  for (char& c : name)
+    if (c == '/') c = '_';
+  for (const std::string_view folder : kLockFolders) {
+    const std::string path = std::string(folder) + "/LCK.." + name;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) return true;
+  }
+  return false;
+}
+
+// A master whose slave nobody holds locked: one that another program still holds locked is
+// kept open while the next is taken, so that the next has another number.
+UniqueFd OpenUnlockedMaster() {
+  constexpr int kMostSkipped = 16;
+  std::vector<UniqueFd> skipped;
+  UniqueFd master = OpenMaster();
+  while (static_cast<int>(skipped.size()) < kMostSkipped &&
+         LockedByAnother(SlavePathOf(master.Get()))) {
+    skipped.push_back(std::move(master));
+    master = OpenMaster();
+  }
+  return master;
+}
+
 // On Linux the termios of a master act on its slave: this is what makes the line raw.
 void MakeRaw(int master) {
   termios settings{};
@@ -45,7 +86,7 @@ void MakeNonBlocking(int fd) {
 }  // namespace
 
 PseudoTerminal::PseudoTerminal(Writes writes)
-    : master_(OpenMaster()), slave_path_(SlavePathOf(master_.Get())) {
+    : master_(OpenUnlockedMaster()), slave_path_(SlavePathOf(master_.Get())) {
   MakeRaw(master_.Get());
   if (writes == Writes::NonBlocking) MakeNonBlocking(master_.Get());
   own_slave_.Reset(open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
