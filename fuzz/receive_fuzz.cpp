@@ -50,9 +50,10 @@ class Mismatch {
   void Expect(bool ok, Describe describe) const {
     if (!ok) Fail(describe());
   }
-  void ExpectText(const std::string& shown, std::string_view model, const char* what) const {
+  void ExpectText(std::string_view shown, std::string_view model, const char* what) const {
     Expect(shown == model, [&] {
-      return std::string(what) + " is \"" + shown + "\", model says \"" + std::string(model) + "\"";
+      return std::string(what) + " is \"" + std::string(shown) + "\", model says \"" +
+             std::string(model) + "\"";
     });
   }
   void ExpectNumber(long long shown, long long model, const char* what) const {
@@ -109,7 +110,7 @@ void CheckPanel(const Mismatch& m, const Panel& p, const ReceiveModel& model) {
   constexpr const char* kSlotNames[] = {"FrameSlots[0]", "FrameSlots[1]", "FrameSlots[2]",
                                         "FrameSlots[3]"};
   for (std::size_t i = 0; i < 4; ++i)
-    m.ExpectText(p.form.state.FrameSlots[i], model.Slots()[i], kSlotNames[i]);
+    m.ExpectText(p.form.state.FrameSlots[i].View(), model.Slots()[i], kSlotNames[i]);
   m.ExpectText(p.view.text[TextBoxIndex(TextBoxName::Text3)], model.SonarText(), "Text3");
   m.ExpectText(p.view.text[TextBoxIndex(TextBoxName::Text4)], model.InfraredText(), "Text4");
   m.ExpectText(p.view.text[TextBoxIndex(TextBoxName::Text1)], model.PulseText(), "Text1");

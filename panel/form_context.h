@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/interfaces/short_text.h"
+
 class PanelView;
 class SerialPort;
 
 // The four text slots in which the receive handler assembles a telemetry frame.
-using FrameSlotTexts = std::array<std::string, 4>;
+using FrameSlotTexts = std::array<ShortText, 4>;
 
 // The state the window keeps for the whole run, in the plain fields the handlers share.
 struct FormState {

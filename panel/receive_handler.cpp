@@ -32,11 +32,11 @@ std::uint8_t CharacterCode(std::string_view received) {
 // slot once for each unit taken off the high slot would. Both slots hold byte texts here,
 // written by this frame, so the sum is a whole number from 0 to 65535.
 void JoinSonarBytes(FrameSlotTexts& slots) {
-  const double high = ParseNumberStrict(slots[kSonarHigh]);
+  const double high = ParseNumberStrict(slots[kSonarHigh].View());
   if (!(high > 0)) return;
-  const double joined = ParseNumberStrict(slots[kSonarLow]) + kSonarHighUnit * high;
-  AssignText(slots[kSonarLow], DecimalDigits(static_cast<std::uint32_t>(joined)).Text());
-  AssignText(slots[kSonarHigh], ByteText(0));
+  const double joined = ParseNumberStrict(slots[kSonarLow].View()) + kSonarHighUnit * high;
+  slots[kSonarLow].Assign(DecimalDigits(static_cast<std::uint32_t>(joined)).Text());
+  slots[kSonarHigh].Assign(ByteText(0));
 }
 
 // The bar graphs take what the box shows after the write, so typing into it changes nothing.
@@ -51,19 +51,20 @@ void ReceiveTelemetryByte(FormContext& form) {
   FormState& s = form.state;
   const std::string received = form.MSComm1.Input();
   if (received.empty()) return;  // no character after all: nothing to store or show
-  AssignText(s.FrameSlots.at(static_cast<std::size_t>(s.FramePosition)),
-             ByteText(CharacterCode(received)));
+  s.FrameSlots.at(static_cast<std::size_t>(s.FramePosition))
+      .Assign(ByteText(CharacterCode(received)));
   s.FramePosition = AddOne(s.FramePosition);
   if (s.FramePosition == kFrameLength) {
     s.FramePosition = 0;
     JoinSonarBytes(s.FrameSlots);
-    ShowSonarDistance(form.view, ShowAndReadBack(form.view, kSonarBox, s.FrameSlots[kSonarLow]));
-    ShowInfraredDistance(form.view,
-                         ShowAndReadBack(form.view, kInfraredBox, s.FrameSlots[kInfraredDistance]));
-    form.view.SetText(kPulseBox, s.FrameSlots[kInfraredPulse]);
-    ShowPulseOutline(form.view, s.FrameSlots[kInfraredPulse]);
+    ShowSonarDistance(form.view,
+                      ShowAndReadBack(form.view, kSonarBox, s.FrameSlots[kSonarLow].View()));
+    ShowInfraredDistance(form.view, ShowAndReadBack(form.view, kInfraredBox,
+                                                    s.FrameSlots[kInfraredDistance].View()));
+    form.view.SetText(kPulseBox, s.FrameSlots[kInfraredPulse].View());
+    ShowPulseOutline(form.view, s.FrameSlots[kInfraredPulse].View());
   }
-  ShowPulseFill(form.view, s.FrameSlots[kInfraredPulse]);
+  ShowPulseFill(form.view, s.FrameSlots[kInfraredPulse].View());
 }
 
 void StartNewFrameCount(FormContext& form) {

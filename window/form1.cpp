@@ -31,9 +31,9 @@ Number SlotNumber(std::string_view text) {
 
 ShownFrame ShownFrameOf(const FormContext& form) {
   const FrameSlotTexts& slots = form.state.FrameSlots;
-  return {SlotNumber<std::uint16_t>(slots[kSonarSlot]),
-          SlotNumber<std::uint8_t>(slots[kInfraredSlot]),
-          SlotNumber<std::uint8_t>(slots[kPulseSlot]), form.view.Value(kServoScrollBar)};
+  return {SlotNumber<std::uint16_t>(slots[kSonarSlot].View()),
+          SlotNumber<std::uint8_t>(slots[kInfraredSlot].View()),
+          SlotNumber<std::uint8_t>(slots[kPulseSlot].View()), form.view.Value(kServoScrollBar)};
 }
 
 }  // namespace

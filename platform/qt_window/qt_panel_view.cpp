@@ -18,11 +18,14 @@
 
 namespace {
 
-std::array<std::string, kTextBoxCount> DesignTexts(const WindowDesign& design) {
-  std::array<std::string, kTextBoxCount> texts;
-  for (const TextBoxDesign& box : design.text_boxes)
-    texts[TextBoxIndex(box.name)] = std::string(box.text);
+std::array<ShortText, kTextBoxCount> DesignTexts(const WindowDesign& design) {
+  std::array<ShortText, kTextBoxCount> texts;
+  for (const TextBoxDesign& box : design.text_boxes) texts[TextBoxIndex(box.name)].Assign(box.text);
   return texts;
+}
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 int TwipsToWindowPixels(float twips) {
@@ -61,7 +64,7 @@ void QtPanelView::FollowTyping() {
   for (std::size_t index = 0; index < kTextBoxCount; ++index) {
     QObject::connect(controls_.boxes[index], &QLineEdit::textEdited, window_.get(),
                      [this, index](const QString& typed) {
-                       texts_[index] = typed.toStdString();
+                       texts_[index].Assign(typed.toStdString());
                        stale_[index] = false;
                      });
   }
@@ -108,7 +111,7 @@ void QtPanelView::SetFillColor(ShapeName shape, std::int32_t colour) {
 
 void QtPanelView::SetText(TextBoxName box, std::string_view text) {
   const std::size_t index = TextBoxIndex(box);
-  AssignText(texts_[index], text);
+  texts_[index].Assign(text);
   stale_[index] = true;
   refresh_.Request();
 }
@@ -120,7 +123,7 @@ void QtPanelView::RequestRefreshFor(ShapeName shape) {
 }
 
 std::string QtPanelView::Text(TextBoxName box) const {
-  return texts_[TextBoxIndex(box)];
+  return texts_[TextBoxIndex(box)].ToString();
 }
 
 void QtPanelView::RequestRefresh() {
@@ -142,7 +145,7 @@ void QtPanelView::FlushTexts() {
   for (std::size_t i = 0; i < kTextBoxCount; ++i) {
     if (!stale_[i]) continue;
     stale_[i] = false;
-    controls_.boxes[i]->Show(QString::fromStdString(texts_[i]));
+    controls_.boxes[i]->Show(FromUtf8(texts_[i].View()));
   }
 }
 
@@ -174,14 +177,6 @@ void QtPanelView::EndProgram() {
   window_->close();
   QCoreApplication::exit(0);
 }
-
-namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void QtPanelView::ShowNotice(std::string_view message) {
   controls_.notice->Show(FromUtf8(message));

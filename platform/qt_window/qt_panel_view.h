@@ -8,6 +8,7 @@
 #include "platform/interfaces/form_events.h"
 #include "platform/interfaces/panel_view.h"
 #include "platform/interfaces/refresh_schedule.h"
+#include "platform/interfaces/short_text.h"
 #include "platform/interfaces/user_notice.h"
 #include "platform/interfaces/window_design.h"
 #include "platform/qt_window/form_controls.h"
@@ -69,7 +70,7 @@ class QtPanelView final : public PanelView, public UserNotice, public RefreshSch
   std::unique_ptr<FormWindow> window_;
   FormControls controls_;
   // What each box holds: the text last written, or what the user typed since.
-  std::array<std::string, kTextBoxCount> texts_;
+  std::array<ShortText, kTextBoxCount> texts_;
   // Boxes whose widget has yet to show texts_; written out at the next refresh.
   std::array<bool, kTextBoxCount> stale_{};
   std::function<bool()> before_refresh_;

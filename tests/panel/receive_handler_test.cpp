@@ -63,9 +63,9 @@ TEST_F(ReceiveFixture, AFrameLeavesTheJoinedSonarDistanceZeroAndTheTwoInfraredRe
     Receive(c.bytes);
     EXPECT_EQ(FrameSlots, c.slots) << "sonar " << c.bytes[0] << "/" << c.bytes[1];
     EXPECT_EQ(FramePosition, 0);
-    EXPECT_EQ(Shown(TextBoxName::Text3), c.slots[0]);
-    EXPECT_EQ(Shown(TextBoxName::Text4), c.slots[2]);
-    EXPECT_EQ(Shown(TextBoxName::Text1), c.slots[3]);
+    EXPECT_EQ(Shown(TextBoxName::Text3), c.slots[0].View());
+    EXPECT_EQ(Shown(TextBoxName::Text4), c.slots[2].View());
+    EXPECT_EQ(Shown(TextBoxName::Text1), c.slots[3].View());
     EXPECT_EQ(view.LitCount(kSonarBars), c.sonar_bars) << "sonar " << c.slots[0];
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyle>
@@ -53,6 +54,14 @@ Ink InkOf(QLineEdit& box) {
   return ink;
 }
 
+// Types each character as a key of its own, whatever its script.
+void TypeInto(QLineEdit& box, const QString& text) {
+  for (const QChar character : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+    QCoreApplication::sendEvent(&box, &press);
+  }
+}
+
 }  // namespace
 
 TEST(TextBoxes, AKeyPressedBeforeTheRefreshEditsTheTextLastWritten) {
@@ -66,6 +75,37 @@ TEST(TextBoxes, AKeyPressedBeforeTheRefreshEditsTheTextLastWritten) {
   EXPECT_EQ(shown.view.Text(kPortBox), "COM 3x");
   Settle();
   EXPECT_EQ(box->text().toStdString(), "COM 3x") << "the edit stands after the refresh";
+}
+
+// A box holds short texts in place and longer ones elsewhere: whatever it held before, a text
+// written or typed, of any length and in any script, is what Text reads and what the box shows.
+TEST(TextBoxes, TextReadsExactlyWhatWasWrittenOrTypedWhateverItsLength) {
+  ShownForm1 shown;
+  auto* box = shown.Find<QLineEdit>("Text2");
+  const std::string texts[] = {"",
+                               "7",
+                               "COM 3",
+                               "12345678",
+                               "123456789",
+                               "0123456789abcde",
+                               "0123456789abcdef",
+                               "a port name far longer than any reading",
+                               "Zähler 9",
+                               "7"};
+  for (const std::string& before : texts) {
+    for (const std::string& text : texts) {
+      shown.view.SetText(kPortBox, before);
+      shown.view.SetText(kPortBox, text);
+      EXPECT_EQ(shown.view.Text(kPortBox), text) << "written over \"" << before << "\"";
+      Settle();
+      EXPECT_EQ(box->text().toStdString(), text) << "written over \"" << before << "\"";
+    }
+    box->setFocus();
+    box->selectAll();
+    TypeInto(*box, QString::fromStdString(before + "+x"));
+    EXPECT_EQ(shown.view.Text(kPortBox), before + "+x");
+    box->clearFocus();
+  }
 }
 
 TEST(TextBoxes, AClickBeforeTheRefreshPlacesTheCaretInTheTextLastWritten) {
