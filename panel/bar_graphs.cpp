@@ -10,9 +10,12 @@ constexpr BandIndex<BarBand, SonarBandTable.size(), 382> kSonarBands(SonarBandTa
 constexpr BandIndex<BarBand, InfraredBandTable.size(), 256> kInfraredBands(InfraredBandTable);
 
 // LightBars for a group whose size is known here, so that its writes are unrolled: the sonar
-// and infrared graphs write 39 bars a frame.
+// and infrared graphs write 39 bars a frame. Kept out of the receive handler, into which all
+// else is inlined: there the compiler leaves each write an indirect call; in a function of its
+// own it inlines the window's write behind a check of its type, about a fifth of a flood's CPU.
 template <std::size_t N>
-void LightAllBarsOf(PanelView& view, const std::array<ShapeName, N>& group, int n) {
+[[gnu::noinline]] void LightAllBarsOf(PanelView& view, const std::array<ShapeName, N>& group,
+                                      int n) {
 #pragma GCC unroll 20
   for (std::size_t position = 0; position < N; ++position)
     view.SetVisible(group[position], static_cast<int>(position) < n);
