@@ -51,8 +51,11 @@ Qt::Alignment ToQtAlignment(TextAlignment alignment) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// The text comes last, once the box has the window's font: a line edit made with its text lays
+// that text out first in the application's default font, which costs that font's shaping tables
+// at start-up although it never shows.
 FormTextBox* CreateTextBox(const TextBoxDesign& design, QWidget& window) {
-  auto* box = new FormTextBox(QString::fromUtf8(design.text), &window);
+  auto* box = new FormTextBox(QString(), &window);
   box->setObjectName(Name(design.name));
   box->setGeometry(WidgetRect(design.box));
   box->setAlignment(ToQtAlignment(design.alignment));
@@ -61,6 +64,7 @@ FormTextBox* CreateTextBox(const TextBoxDesign& design, QWidget& window) {
   colours.setColor(QPalette::Base, ToQColor(design.back_colour));
   colours.setColor(QPalette::Text, ToQColor(design.fore_colour));
   box->setPalette(colours);
+  box->setText(QString::fromUtf8(design.text));
   return box;
 }
 

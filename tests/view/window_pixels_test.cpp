@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -113,6 +115,31 @@ TEST(Form1Picture, AfterLoadShowsTheDesignedColours) {
   EXPECT_EQ(picture.HexAt(TwipBox(ShapeOf(ShapeName::Shape1).box).center()), "#0000c0");
   EXPECT_EQ(picture.HexAt(TwipBox(ShapeOf(ShapeName::Shape61).box).center()), "#000000");
   ExpectExactlyLit(picture, {});
+}
+
+// The boxes get their design texts after their font and colours; each starts as a line edit made
+// with its text would: the same picture, the caret at the end, nothing to undo, unmodified.
+TEST(Form1Picture, EachBoxStartsAsALineEditMadeWithItsText) {
+  ShownForm1 shown;
+  for (const TextBoxDesign& design : Design().text_boxes) {
+    const std::string name = "Text" + std::to_string(static_cast<int>(design.name));
+    auto* box = shown.Find<QLineEdit>(name.c_str());
+    ASSERT_NE(box, nullptr) << name;
+    QLineEdit twin(QString::fromUtf8(design.text), &shown.view.Window());
+    twin.setGeometry(box->geometry());
+    twin.setAlignment(box->alignment());
+    twin.setReadOnly(box->isReadOnly());
+    twin.setPalette(box->palette());
+    twin.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->text(), twin.text()) << name;
+    EXPECT_EQ(box->cursorPosition(), twin.cursorPosition()) << name;
+    EXPECT_EQ(box->isUndoAvailable(), twin.isUndoAvailable()) << name;
+    EXPECT_EQ(box->isModified(), twin.isModified()) << name;
+    const QImage shown_box = box->grab().toImage();
+    EXPECT_FALSE(shown_box.isNull()) << name;
+    EXPECT_EQ(shown_box, twin.grab().toImage()) << name << ": the box looks unlike the line edit";
+  }
 }
 
 TEST(Form1Picture, ShowsExactlyTheLitBars) {
