@@ -45,8 +45,9 @@ inline constexpr DigitWeights kDigitWeights[] = {{0, 0, 0}, {1, 0, 0}, {10, 0, 1
 // The texts the panel stores, plain digits of a byte or of a joined sonar distance, read
 // here, inline and without a branch on their length: a loop over a random reading's digits
 // mispredicts its end every other time. A text of one or two characters reads its first or
-// last character twice, with no weight; one of four its last twice.
-inline bool ReadStoredDigits(std::string_view text, double& value) {
+// last character twice, with no weight; one of four its last twice. Always inlined, with the
+// two readers below: a frame reads nine texts, and as calls each number went through memory.
+[[gnu::always_inline]] inline bool ReadStoredDigits(std::string_view text, double& value) {
   const std::size_t length = text.size();
   const auto digit = [&text](std::size_t i) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) - '0';
@@ -79,7 +80,7 @@ double ParseLeadingNumberInFull(std::string_view text);
 
 // The number that the whole text spells; throws NotANumberError for an empty text or one with
 // anything else in it.
-inline double ParseNumberStrict(std::string_view text) {
+[[gnu::always_inline]] inline double ParseNumberStrict(std::string_view text) {
   double value;
   if (text_readings_detail::ReadStoredDigits(text, value)) return value;
   return text_readings_detail::ParseNumberStrictInFull(text);
@@ -87,7 +88,7 @@ inline double ParseNumberStrict(std::string_view text) {
 
 // The number at the start of the text, ignoring whatever follows; 0 when the text does not
 // begin with a number.
-inline double ParseLeadingNumber(std::string_view text) {
+[[gnu::always_inline]] inline double ParseLeadingNumber(std::string_view text) {
   double value;
   if (text_readings_detail::ReadStoredDigits(text, value)) return value;
   return text_readings_detail::ParseLeadingNumberInFull(text);

@@ -81,10 +81,11 @@ class ShortText {
   static constexpr std::size_t kInPlace = 15;
   static constexpr std::uint8_t kLong = 0xff;  // length_ when the text is in long_
 
-  // The whole place, a copy of fixed size, then cut: no branch on the length but the cut's.
-  std::string InPlaceString() const {
+  // The whole place, a copy of fixed size, then cut at the length: no branch on the length, and
+  // no call (a resize would take one, to grow, and std::string's copy one to memcpy).
+  [[gnu::flatten]] std::string InPlaceString() const {
     std::string text(in_place_, kInPlace);
-    text.resize(length_);
+    text.erase(length_);
     return text;
   }
 

@@ -49,16 +49,9 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
   }
 }
 
-void PanelCanvas::SetShape(ShapeName shape, std::int16_t kind) {
-  if (kind < 0 || kind > static_cast<std::int16_t>(kLastOutlineKind)) {
-    throw std::out_of_range("Shape" + std::to_string(static_cast<int>(shape)) +
-                            ": no outline kind " + std::to_string(kind));
-  }
-  State(shape).kind = static_cast<OutlineKind>(kind);
-}
-
-void PanelCanvas::SetFillColor(ShapeName shape, DesignColour colour) {
-  State(shape).fill_colour = colour;
+void PanelCanvas::NoSuchKind(ShapeName shape, std::int16_t kind) {
+  throw std::out_of_range("Shape" + std::to_string(static_cast<int>(shape)) + ": no outline kind " +
+                          std::to_string(kind));
 }
 
 // A hidden shape's outline and colour show only once it is visible again.

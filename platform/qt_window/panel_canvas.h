@@ -25,8 +25,11 @@ class PanelCanvas final : public QWidget {
   // store, with no branch on whether the bar flips (that follows readings that jump about)
   // and no change mask to update, whose read-modify-write chained one write to the next.
   void SetVisible(ShapeName shape, bool visible) { State(shape).visible = visible; }
-  void SetShape(ShapeName shape, std::int16_t kind);
-  void SetFillColor(ShapeName shape, DesignColour colour);
+  void SetShape(ShapeName shape, std::int16_t kind) {
+    if (kind < 0 || kind > static_cast<std::int16_t>(kLastOutlineKind)) NoSuchKind(shape, kind);
+    State(shape).kind = static_cast<OutlineKind>(kind);
+  }
+  void SetFillColor(ShapeName shape, DesignColour colour) { State(shape).fill_colour = colour; }
 
   // The shape looks other than at the last RepaintChanged (or, before that, as designed).
   bool LooksChanged(ShapeName shape) const { return LooksChanged(ShapeIndex(shape)); }
@@ -60,6 +63,7 @@ class PanelCanvas final : public QWidget {
     return shapes_[index];
   }
   [[noreturn]] static void NoSuchShape();
+  [[noreturn]] static void NoSuchKind(ShapeName shape, std::int16_t kind);
   bool LooksChanged(std::size_t index) const;
   // Where the repaint of a changed shape must reach, from how it was last repainted.
   QRegion ChangedArea(std::size_t index, double device_pixel_ratio);

@@ -116,10 +116,8 @@ void QtPanelView::SetText(TextBoxName box, std::string_view text) {
   refresh_.Request();
 }
 
-// While a refresh is due, a shape write only changes what that refresh shows. Otherwise every
-// shape looks as last repainted, so this one alone decides whether a refresh is needed.
-void QtPanelView::RequestRefreshFor(ShapeName shape) {
-  if (!refresh_.Pending() && controls_.canvas->LooksChanged(shape)) refresh_.Request();
+void QtPanelView::RequestRefreshIfChanged(ShapeName shape) {
+  if (controls_.canvas->LooksChanged(shape)) refresh_.Request();
 }
 
 std::string QtPanelView::Text(TextBoxName box) const {

@@ -63,7 +63,13 @@ class QtPanelView final : public PanelView, public UserNotice, public RefreshSch
 
  private:
   void FollowTyping();
-  void RequestRefreshFor(ShapeName shape);
+  // While a refresh is due, a shape write only changes what that refresh shows. Otherwise every
+  // shape looks as last repainted, so this one alone decides whether a refresh is needed. Here,
+  // to be inlined: a refresh is due at nearly every write of a stream.
+  void RequestRefreshFor(ShapeName shape) {
+    if (!refresh_.Pending()) RequestRefreshIfChanged(shape);
+  }
+  void RequestRefreshIfChanged(ShapeName shape);
   void Refresh();
   void FlushTexts();
 
