@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,9 +42,10 @@ inline void AssignText(std::string& to, std::string_view text) {
 
 // A text kept in place while it is short, as every reading is. Readings of random length follow
 // each other in a fast stream, and std::string branches on the length at each write (its resize
-// grows or shrinks) and copy (its memmove): here a write of up to eight characters is a few
-// fixed-size moves, and a copy out moves the whole place. Longer texts, such as what a user may
-// type into a box, are kept in a std::string.
+// grows or shrinks) and copy (its memmove). Here a text of up to eight characters is written as
+// one word and read out as one: the same size both ways, so that a read right after the write
+// takes the word from the store still on its way to memory, where a wider or shifted read waits
+// for it. Longer texts, such as what a user may type into a box, are kept in a std::string.
 class ShortText {
  public:
   ShortText() = default;
@@ -54,8 +56,8 @@ class ShortText {
   // `text` may not view this text itself.
   void Assign(std::string_view text) {
     const std::size_t length = text.size();
-    if (length - 1 < 8) {
-      short_text_detail::CopyOneToEight(in_place_, text);
+    if (length - 1 < kWord) {
+      StoreWord(text);
       length_ = static_cast<std::uint8_t>(length);
       return;
     }
@@ -68,8 +70,9 @@ class ShortText {
   }
 
   std::string ToString() const {
-    if (length_ == kLong) return long_;
-    return InPlaceString();
+    if (length_ <= kWord) return WordString();
+    if (length_ != kLong) return std::string(in_place_, length_);
+    return long_;
   }
 
   friend bool operator==(const ShortText& a, const ShortText& b) { return a.View() == b.View(); }
@@ -78,13 +81,39 @@ class ShortText {
   }
 
  private:
+  static constexpr std::size_t kWord = 8;
   static constexpr std::size_t kInPlace = 15;
   static constexpr std::uint8_t kLong = 0xff;  // length_ when the text is in long_
 
-  // The whole place, a copy of fixed size, then cut at the length: no branch on the length, and
+  // One to eight characters, in the order they have in memory, as one word: first, middle and
+  // last character for up to three, two overlapping groups of four for more. Where two of them
+  // overlap, both hold the same character.
+  void StoreWord(std::string_view text) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::size_t length = text.size();
+      const auto byte = [&text](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(text[i])};
+      };
+      std::uint64_t word;
+      if (length < 4) {
+        word = byte(0) | byte(length / 2) << (8 * (length / 2)) |
+               byte(length - 1) << (8 * (length - 1));
+      } else {
+        std::uint32_t low, high;
+        std::memcpy(&low, text.data(), 4);
+        std::memcpy(&high, text.data() + length - 4, 4);
+        word = low | std::uint64_t{high} << (8 * (length - 4));
+      }
+      std::memcpy(in_place_, &word, kWord);
+    } else {
+      short_text_detail::CopyOneToEight(in_place_, text);
+    }
+  }
+
+  // The whole word, a copy of fixed size, then cut at the length: no branch on the length, and
   // no call (a resize would take one, to grow, and std::string's copy one to memcpy).
-  [[gnu::flatten]] std::string InPlaceString() const {
-    std::string text(in_place_, kInPlace);
+  [[gnu::flatten]] std::string WordString() const {
+    std::string text(in_place_, kWord);
     text.erase(length_);
     return text;
   }
