@@ -1,7 +1,9 @@
 #include "panel/text_readings.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -71,9 +73,26 @@ std::string_view ByteText(std::uint8_t value) {
   return {text.digits, text.length};
 }
 
-DecimalDigits::DecimalDigits(std::uint32_t value)
-    : length_(static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr -
-                                       digits_)) {}
+// Up to five digits, every joined sonar distance, are put in place all at once: to_chars takes
+// them two at a time in a loop whose end a random reading's length decides.
+DecimalDigits::DecimalDigits(std::uint32_t value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (value < 100000) {
+      length_ = 1 + std::size_t{value >= 10} + std::size_t{value >= 100} +
+                std::size_t{value >= 1000} + std::size_t{value >= 10000};
+      // All five, leading zeros too, in memory order; then the zeros shifted out.
+      const std::uint64_t five =
+          std::uint64_t{value / 10000} | std::uint64_t{value / 1000 % 10} << 8 |
+          std::uint64_t{value / 100 % 10} << 16 | std::uint64_t{value / 10 % 10} << 24 |
+          std::uint64_t{value % 10} << 32;
+      const std::uint64_t digits = (five + 0x3030303030) >> (8 * (5 - length_));
+      std::memcpy(digits_, &digits, sizeof digits);
+      return;
+    }
+  }
+  length_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr -
+                                     digits_);
+}
 
 std::string DecimalText(std::uint32_t value) {
   return std::string(DecimalDigits(value).Text());

@@ -23,6 +23,13 @@ TEST(DecimalText, IsThePlainDigitsOfTheNumber) {
   for (const auto& c : cases) EXPECT_EQ(DecimalText(c.value), c.text) << c.value;
 }
 
+// Every joined sonar distance and past it, where the digits are put in place all at once, and
+// the first values that take the general way.
+TEST(DecimalText, IsThePlainDigitsOfEveryNumberUpToAMillion) {
+  for (std::uint32_t value = 0; value <= 1'000'000; ++value)
+    ASSERT_EQ(DecimalText(value), std::to_string(value)) << value;
+}
+
 TEST(ByteText, IsTheDecimalTextOfEveryByte) {
   for (std::uint32_t value = 0; value <= 255; ++value)
     EXPECT_EQ(ByteText(static_cast<std::uint8_t>(value)), DecimalText(value)) << value;
