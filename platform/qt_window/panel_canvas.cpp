@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,15 @@ namespace {
 // A pixel more on each side takes in the antialiased rim of rounded outlines.
 QRect PaintedArea(const TwipRect& box) {
   return PixelRect(box).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// Straight edges are painted on device pixels within the box's pixels where those are whole
+// device pixels; the bar graphs flip several such shapes a refresh.
+QRect PaintedArea(const TwipRect& box, OutlineKind kind, double device_pixel_ratio) {
+  const bool straight = kind == OutlineKind::Rectangle || kind == OutlineKind::Square;
+  if (straight && device_pixel_ratio == std::round(device_pixel_ratio))
+    return PixelRect(box).toAlignedRect();
+  return PaintedArea(box);
 }
 
 // A line's band, its ends and caps half its width past the end points, and the antialiased
@@ -86,9 +96,10 @@ QRegion PanelCanvas::ChangedArea(std::size_t index, double dpr) {
   const ShapeState& now = shapes_[index];
   const RepaintedLook& shown = repainted_[index];
   if (now.kind != shown.kind || now.fill_colour != shown.fill_colour) KeepPixels(index);
-  if (pixels_[index] && now.visible && shown.visible && now.kind == shown.kind)
-    return pixels_[index]->FillArea(now.kind, dpr);
-  return PaintedArea(now.design->box);
+  if (pixels_[index] && now.visible && shown.visible)
+    return pixels_[index]->ChangeArea(shown.kind, now.kind, dpr);
+  const TwipRect& box = now.design->box;
+  return QRegion(PaintedArea(box, shown.kind, dpr)) + PaintedArea(box, now.kind, dpr);
 }
 
 void PanelCanvas::KeepPixels(std::size_t index) {
@@ -125,7 +136,7 @@ void PanelCanvas::paintEvent(QPaintEvent* event) {
     const ShapeState& shape = shapes_[ShapeIndex(design.name)];
     const QColor fill = ToQColor(shape.fill_colour);
     if (ShapePixels* pixels = from_pixels[ShapeIndex(design.name)]) {
-      pixels->Draw(painter, shape.kind, fill, dpr);
+      pixels->Draw(painter, shape.kind, fill, dpr, region);
       continue;
     }
     if (!shape.visible || !region.intersects(PaintedArea(design.box))) continue;

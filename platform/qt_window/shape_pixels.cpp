@@ -4,10 +4,13 @@
 #include <malloc.h>
 #endif
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/qt_window/panel_canvas_painting.h"
 
@@ -25,9 +28,12 @@ void ReturnFreedMemory() {
 // even where the repainted area cuts each row into three.
 constexpr int kBandRows = 30;
 
-// Logical rows of the area that a new fill repaints as one rectangle: fewer rectangles to
-// flush, against a few pixels more where the shape's sides slant.
-constexpr int kFillBandRows = 8;
+// What one rectangle more in a repaint costs, in device pixels of it: each is uploaded to the
+// window system as a request of its own, with a copy, a clip and a paint of its own on the way.
+// Measured under Xvfb, a rectangle more costs the panel as much as 1-2 µs, about 4 KB more of a
+// rectangle it sends anyway. Rows are joined into rectangles where that costs less than the
+// pixels it adds.
+constexpr int kRectanglePixels = 1024;
 
 // Fill colours that the blend of each kind is checked with: channels low, high and between.
 constexpr std::array<QRgb, 2> kCheckFills = {0xFF4A93D7, 0xFFFE01C3};
@@ -59,21 +65,69 @@ ShapePixels::ShapePixels(QRect area, QRectF box, bool filled, QColor back)
 
 bool ShapePixels::Draw(QPainter& painter, OutlineKind kind, QColor fill,
                        double device_pixel_ratio) {
+  return Draw(painter, kind, fill, device_pixel_ratio, area_);
+}
+
+bool ShapePixels::Draw(QPainter& painter, OutlineKind kind, QColor fill, double device_pixel_ratio,
+                       const QRegion& region) {
   const Coverage& coverage = CoverageOf(kind, device_pixel_ratio);
   if (!coverage.exact) return false;
   const QRgb rgb = fill.rgb();
+  if (LayInto(painter, coverage, rgb, region)) return true;
   if (!shown_ || *shown_ != std::pair(kind, rgb)) {
     if (picture_.isNull()) picture_ = NewPicture();
-    Compose(coverage, rgb, picture_, shown_ && shown_->first == kind);
+    Compose(coverage, rgb, picture_);
     shown_ = {kind, rgb};
   }
   // In bands: the raster engine hands a blend of more spans than about a hundred to its thread
   // pool, which wakes a thread (and a context switch) twice a refresh for a few microseconds.
   const int ratio = static_cast<int>(device_pixel_ratio);
+  painter.save();
+  painter.setClipRegion(region, Qt::IntersectClip);
   for (int top = 0; top < area_.height(); top += kBandRows / ratio) {
     const int rows = std::min(kBandRows / ratio, area_.height() - top);
     painter.drawImage(QRect(area_.left(), area_.top() + top, area_.width(), rows), picture_,
                       QRect(0, top * ratio, picture_.width(), rows * ratio));
+  }
+  painter.restore();
+  return true;
+}
+
+// The device's pixels are written as drawing the composed picture there would write them: the
+// painter must map logical pixels onto whole device pixels at the shape's ratio, with nothing
+// (clip, opacity, composition) that would change what a drawn opaque image leaves.
+bool ShapePixels::LayInto(QPainter& painter, const Coverage& coverage, QRgb fill,
+                          const QRegion& region) const {
+  QPaintEngine* engine = painter.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  if ((image->format() != QImage::Format_RGB32 &&
+       image->format() != QImage::Format_ARGB32_Premultiplied) ||
+      !image->isDetached())
+    return false;
+  if (painter.hasClipping() || painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      !painter.worldTransform().isIdentity())
+    return false;
+  const QTransform to_device = painter.deviceTransform();
+  if (to_device.type() > QTransform::TxScale || to_device.m11() != ratio_ ||
+      to_device.m22() != ratio_ || !WholeDevicePixels(to_device.dx()) ||
+      !WholeDevicePixels(to_device.dy()))
+    return false;
+  const int ratio = static_cast<int>(ratio_);
+  const QPoint origin = QPoint(static_cast<int>(to_device.dx()), static_cast<int>(to_device.dy())) +
+                        area_.topLeft() * ratio;
+  // The image's pixels, from the area's top-left corner.
+  const QRect within_image = image->rect().translated(-origin);
+  const auto stride = static_cast<qsizetype>(image->bytesPerLine() / qsizetype{sizeof(QRgb)});
+  auto* pixels = reinterpret_cast<QRgb*>(image->bits());
+  for (const QRect& rect : region& area_) {
+    const QRect part(
+        QPoint((rect.left() - area_.left()) * ratio, (rect.top() - area_.top()) * ratio),
+        rect.size() * ratio);
+    ComposePart(coverage, fill, pixels, stride, origin, part & within_image);
   }
   return true;
 }
@@ -82,10 +136,76 @@ QRegion ShapePixels::FillArea(OutlineKind kind, double device_pixel_ratio) {
   return CoverageOf(kind, device_pixel_ratio).fill_area;
 }
 
+QRegion ShapePixels::ChangeArea(OutlineKind from, OutlineKind to, double device_pixel_ratio) {
+  if (from == to) return FillArea(to, device_pixel_ratio);
+  const Coverage& before = CoverageOf(from, device_pixel_ratio);
+  const Coverage& after = CoverageOf(to, device_pixel_ratio);
+  if (!before.exact || !after.exact) return area_;
+  std::optional<QRegion>& change =
+      changes_.at(static_cast<std::size_t>(from)).at(static_cast<std::size_t>(to));
+  if (!change) {
+    std::vector<Span> either = before.inked;
+    for (std::size_t y = 0; y < either.size(); ++y) {
+      either[y].Join(after.inked[y]);
+    }
+    change = Banded(either);
+  }
+  return *change;
+}
+
+// The cheapest bands of rows, each one rectangle over its rows' spans, by rows joined or not
+// (a search over where each band begins; a shape's area has a hundred or so rows).
+QRegion ShapePixels::Banded(const std::vector<Span>& rows) const {
+  const int count = static_cast<int>(rows.size());
+  const double pixel = ratio_ * ratio_;
+  std::vector<double> cost(static_cast<std::size_t>(count) + 1, 0);
+  std::vector<int> begin(static_cast<std::size_t>(count) + 1, 0);
+  for (int end = 1; end <= count; ++end) {
+    const Span& last = rows[static_cast<std::size_t>(end - 1)];
+    auto& best = cost[static_cast<std::size_t>(end)];
+    begin[static_cast<std::size_t>(end)] = end;
+    best = cost[static_cast<std::size_t>(end - 1)];
+    if (last.Empty()) continue;
+    best = std::numeric_limits<double>::infinity();
+    Span band;
+    for (int first = end; first >= 1; --first) {
+      const Span& row = rows[static_cast<std::size_t>(first - 1)];
+      if (row.Empty()) break;
+      band.Join(row);
+      const double total = cost[static_cast<std::size_t>(first - 1)] + kRectanglePixels +
+                           (end - first + 1) * (band.last - band.first + 1) * pixel;
+      if (total < best) {
+        best = total;
+        begin[static_cast<std::size_t>(end)] = first;
+      }
+    }
+  }
+  std::vector<QRect> bands;
+  for (int end = count; end >= 1;) {
+    const int first = begin[static_cast<std::size_t>(end)];
+    if (first == end && rows[static_cast<std::size_t>(end - 1)].Empty()) {
+      --end;
+      continue;
+    }
+    Span band;
+    for (int y = first; y <= end; ++y) {
+      band.Join(rows[static_cast<std::size_t>(y - 1)]);
+    }
+    bands.emplace_back(area_.left() + band.first, area_.top() + first - 1,
+                       band.last - band.first + 1, end - first + 1);
+    end = first - 1;
+  }
+  std::reverse(bands.begin(), bands.end());
+  QRegion region;
+  region.setRects(bands.data(), static_cast<int>(bands.size()));
+  return region;
+}
+
 const ShapePixels::Coverage& ShapePixels::CoverageOf(OutlineKind kind, double device_pixel_ratio) {
   if (device_pixel_ratio != ratio_) {
     ratio_ = device_pixel_ratio;
     coverage_ = {};
+    changes_ = {};
     picture_ = {};
     shown_.reset();
   }
@@ -133,10 +253,11 @@ ShapePixels::Coverage ShapePixels::Measure(OutlineKind kind) const {
   const QImage fill = Painted(kind, QColor(Qt::white), std::nullopt, 0xFF000000);
   const QImage outline = Painted(kind, std::nullopt, QColor(Qt::white), 0xFF000000);
 
-  // Per logical row, the first and last logical column that a filled device pixel falls in.
+  // Per logical row, the logical columns that a filled device pixel falls in, and those that
+  // any ink (fill or outline) reaches.
   const int ratio = static_cast<int>(ratio_);
-  std::vector<int> first_filled(static_cast<std::size_t>(area_.height()), area_.width());
-  std::vector<int> last_filled(static_cast<std::size_t>(area_.height()), -1);
+  coverage.filled.assign(static_cast<std::size_t>(area_.height()), Span{});
+  coverage.inked.assign(static_cast<std::size_t>(area_.height()), Span{});
   for (int y = 0; y < fill.height(); ++y) {
     const auto* fill_row = reinterpret_cast<const QRgb*>(fill.constScanLine(y));
     const auto* outline_row = reinterpret_cast<const QRgb*>(outline.constScanLine(y));
@@ -144,12 +265,10 @@ ShapePixels::Coverage ShapePixels::Measure(OutlineKind kind) const {
     for (int x = 0; x < fill.width(); ++x) {
       const int f = qRed(fill_row[x]);
       const int o = qRed(outline_row[x]);
-      if (f > 0) {
-        const auto logical_row = static_cast<std::size_t>(y / ratio);
-        first_filled[logical_row] = std::min(first_filled[logical_row], x / ratio);
-        last_filled[logical_row] = std::max(last_filled[logical_row], x / ratio);
-      }
       if (f == 0 && o == 0) continue;
+      const auto logical_row = static_cast<std::size_t>(y / ratio);
+      if (f > 0) coverage.filled[logical_row].Take(x / ratio);
+      coverage.inked[logical_row].Take(x / ratio);
       const auto column = static_cast<std::uint16_t>(x);
       if (f == 255 && o == 0) {
         Run* last = coverage.inside.empty() ? nullptr : &coverage.inside.back();
@@ -163,19 +282,14 @@ ShapePixels::Coverage ShapePixels::Measure(OutlineKind kind) const {
       }
     }
   }
-  // Bands of rows make one rectangle each, spanning every row's filled pixels.
-  std::vector<QRect> fill_rows;
-  for (std::size_t y = 0; y < first_filled.size(); ++y) {
-    if (last_filled[y] < 0) continue;
-    const QRect rect(area_.left() + first_filled[y], area_.top() + static_cast<int>(y),
-                     last_filled[y] - first_filled[y] + 1, 1);
-    QRect* last = fill_rows.empty() ? nullptr : &fill_rows.back();
-    if (last && last->bottom() + 1 == rect.top() &&
-        (last->height() < kFillBandRows ||
-         (last->left() == rect.left() && last->right() == rect.right())))
-      *last = last->united(rect);
-    else
-      fill_rows.push_back(rect);
+  const auto rows = static_cast<std::size_t>(fill.height());
+  coverage.row_inside.assign(rows + 1, 0);
+  coverage.row_edges.assign(rows + 1, 0);
+  for (const Run& run : coverage.inside) ++coverage.row_inside[run.y + 1u];
+  for (const Edge& edge : coverage.edges) ++coverage.row_edges[edge.y + 1u];
+  for (std::size_t y = 0; y < rows; ++y) {
+    coverage.row_inside[y + 1] += coverage.row_inside[y];
+    coverage.row_edges[y + 1] += coverage.row_edges[y];
   }
 
   coverage.exact = BlendsAsPainted(kind, coverage);
@@ -183,12 +297,11 @@ ShapePixels::Coverage ShapePixels::Measure(OutlineKind kind) const {
     MeasureOverlaps(kind, coverage);
     coverage.exact = BlendsAsPainted(kind, coverage);
   }
-  if (!coverage.exact) return {false, {}, {}, {}, area_};
+  if (!coverage.exact) return {false, {}, {}, {}, {}, {}, {}, {}, area_};
   coverage.inside.shrink_to_fit();
   coverage.edges.shrink_to_fit();
   coverage.overlaps.shrink_to_fit();
-  coverage.fill_area = QRegion();
-  coverage.fill_area.setRects(fill_rows.data(), static_cast<int>(fill_rows.size()));
+  coverage.fill_area = Banded(coverage.filled);
   return coverage;
 }
 
@@ -225,34 +338,56 @@ bool ShapePixels::BlendsAsPainted(OutlineKind kind, const Coverage& coverage) co
   QImage composed = NewPicture();
   QImage painted = NewPicture();
   for (QRgb check : kCheckFills) {
-    Compose(coverage, check, composed, false);
+    Compose(coverage, check, composed);
     PaintInto(painted, kind, QColor(check), QColor(Qt::black), back_);
     if (composed != painted) return false;
   }
   return true;
 }
 
-void ShapePixels::Compose(const Coverage& coverage, QRgb fill, QImage& into,
-                          bool over_same_kind) const {
-  if (!over_same_kind) into.fill(back_);
-  const auto stride = static_cast<int>(into.bytesPerLine() / qsizetype{sizeof(QRgb)});
-  auto* pixels = reinterpret_cast<QRgb*>(into.bits());
+void ShapePixels::Compose(const Coverage& coverage, QRgb fill, QImage& into) const {
+  const auto stride = static_cast<qsizetype>(into.bytesPerLine() / qsizetype{sizeof(QRgb)});
+  ComposePart(coverage, fill, reinterpret_cast<QRgb*>(into.bits()), stride, QPoint(0, 0),
+              into.rect());
+}
+
+void ShapePixels::ComposePart(const Coverage& coverage, QRgb fill, QRgb* image, qsizetype stride,
+                              QPoint origin, const QRect& part) const {
+  if (part.isEmpty()) return;
   const QRgb inside = filled_ ? fill | 0xFF000000 : back_;
-  for (const Run& run : coverage.inside)
-    std::fill_n(pixels + run.y * stride + run.x, run.length, inside);
-  for (const Edge& edge : coverage.edges) {
-    if (over_same_kind && edge.fill == 0) continue;
-    QRgb& pixel = pixels[edge.y * stride + edge.x];
-    if (edge.overlap == kOnce) {
-      pixel = Blend(fill, back_, edge.fill, edge.outline);
-      continue;
+  const int left = part.left();
+  const int end = part.right() + 1;
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    QRgb* const row = image + (origin.y() + y) * stride;
+    const auto at = [&](int column) { return row + (origin.x() + column); };
+    const auto device_row = static_cast<std::size_t>(y);
+    int x = left;
+    for (std::uint32_t i = coverage.row_inside[device_row]; i < coverage.row_inside[device_row + 1];
+         ++i) {
+      const Run& run = coverage.inside[i];
+      const int from = std::max<int>(run.x, left);
+      const int to = std::min<int>(run.x + run.length, end);
+      if (from >= to) continue;
+      std::fill(at(x), at(from), back_);
+      std::fill(at(from), at(to), inside);
+      x = to;
     }
-    const Overlap& outlined = coverage.overlaps[edge.overlap];
-    const auto channel = [&](int shift) {
-      const std::uint32_t under =
-          Scaled(fill >> shift & 0xFF, edge.fill) + Scaled(back_ >> shift & 0xFF, 255u - edge.fill);
-      return std::uint32_t{outlined[under]} << shift;
-    };
-    pixel = 0xFF000000 | channel(16) | channel(8) | channel(0);
+    std::fill(at(x), at(end), back_);
+    for (std::uint32_t i = coverage.row_edges[device_row]; i < coverage.row_edges[device_row + 1];
+         ++i) {
+      const Edge& edge = coverage.edges[i];
+      if (edge.x >= left && edge.x < end) *at(edge.x) = EdgeColour(coverage, edge, fill);
+    }
   }
+}
+
+QRgb ShapePixels::EdgeColour(const Coverage& coverage, const Edge& edge, QRgb fill) const {
+  if (edge.overlap == kOnce) return Blend(fill, back_, edge.fill, edge.outline);
+  const Overlap& outlined = coverage.overlaps[edge.overlap];
+  const auto channel = [&](int shift) {
+    const std::uint32_t under =
+        Scaled(fill >> shift & 0xFF, edge.fill) + Scaled(back_ >> shift & 0xFF, 255u - edge.fill);
+    return std::uint32_t{outlined[under]} << shift;
+  };
+  return 0xFF000000 | channel(16) | channel(8) | channel(0);
 }

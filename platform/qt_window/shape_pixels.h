@@ -5,8 +5,10 @@
 #include <QRect>
 #include <QRectF>
 #include <QRegion>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,7 +25,10 @@ class QPainter;
 // 1), what it makes of each value under it is read off paintings over every value instead.
 // Each kind's blend is checked against painting it directly; a kind that does not come out
 // the same to the pixel (another paint engine, a fractional pixel ratio) is painted directly.
-// Memory: the coverage of the kinds in use, tens of KiB each, and one picture of the area.
+// The blend is laid straight into a raster image being painted (a window's backing store)
+// rather than into a picture that is then drawn there, which would copy every pixel once more.
+// Memory: the coverage of the kinds in use, tens of KiB each; a picture of the area only for
+// other paint devices.
 class ShapePixels {
  public:
   // area: the logical pixels the shape may touch, which hold only the back colour under it.
@@ -33,13 +38,19 @@ class ShapePixels {
   bool CanDraw(OutlineKind kind, double device_pixel_ratio) {
     return CoverageOf(kind, device_pixel_ratio).exact;
   }
-  // Draws the shape over its whole area, the back colour around it included; false, drawing
-  // nothing, where it must be painted.
+  // Draws the shape over its whole area, the back colour around it included, or over the part
+  // of it in `region` (logical pixels of the painter's device); false, drawing nothing, where it
+  // must be painted.
   bool Draw(QPainter& painter, OutlineKind kind, QColor fill, double device_pixel_ratio);
+  bool Draw(QPainter& painter, OutlineKind kind, QColor fill, double device_pixel_ratio,
+            const QRegion& region);
 
   // The logical pixels whose colour follows the fill colour: what a new fill repaints. All of
   // the area where the kind is painted directly.
   QRegion FillArea(OutlineKind kind, double device_pixel_ratio);
+  // The logical pixels that differ between the shape of one kind and of another (with any fill
+  // colours): what either kind inks.
+  QRegion ChangeArea(OutlineKind from, OutlineKind to, double device_pixel_ratio);
 
  private:
   // Device pixels from the area's top-left corner.
@@ -53,6 +64,21 @@ class ShapePixels {
     // kOnce where the outline is blended in once, else its entry in Coverage::overlaps.
     std::uint16_t overlap;
   };
+  // Logical columns of the area in a row; none while first > last.
+  struct Span {
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    bool Empty() const { return first > last; }
+    void Take(int column) {
+      first = std::min(first, column);
+      last = std::max(last, column);
+    }
+    void Join(const Span& other) {
+      if (other.Empty()) return;
+      Take(other.first);
+      Take(other.last);
+    }
+  };
   // The colour channel that the outline leaves for each value under it.
   using Overlap = std::array<std::uint8_t, 256>;
   struct Coverage {
@@ -60,10 +86,17 @@ class ShapePixels {
     std::vector<Run> inside;
     std::vector<Edge> edges;
     std::vector<Overlap> overlaps;
+    // Per device row, where its runs and its edges begin; one more entry for the end.
+    std::vector<std::uint32_t> row_inside;
+    std::vector<std::uint32_t> row_edges;
+    // Per logical row, what the fill reaches and what any ink reaches.
+    std::vector<Span> filled;
+    std::vector<Span> inked;
     QRegion fill_area;
   };
 
   const Coverage& CoverageOf(OutlineKind kind, double device_pixel_ratio);
+  QRegion Banded(const std::vector<Span>& rows) const;
   Coverage Measure(OutlineKind kind) const;
   QImage Painted(OutlineKind kind, std::optional<QColor> fill, std::optional<QColor> outline,
                  QRgb back) const;
@@ -72,9 +105,15 @@ class ShapePixels {
   void MeasureOverlaps(OutlineKind kind, Coverage& coverage) const;
   bool BlendsAsPainted(OutlineKind kind, const Coverage& coverage) const;
   QImage NewPicture() const;
-  // Lays the kind in over the back colour; over_same_kind: into already shows the kind, with
-  // another fill, so that only the pixels that show the fill are laid in again.
-  void Compose(const Coverage& coverage, QRgb fill, QImage& into, bool over_same_kind) const;
+  // Lays the kind in over its whole area, the back colour around it included.
+  void Compose(const Coverage& coverage, QRgb fill, QImage& into) const;
+  // Lays in `part` (device pixels from the area's top-left corner) of the kind, where the
+  // area's top-left corner is pixel `origin` of the image whose rows begin `stride` pixels apart.
+  void ComposePart(const Coverage& coverage, QRgb fill, QRgb* image, qsizetype stride,
+                   QPoint origin, const QRect& part) const;
+  // Straight into the raster image that the painter paints; false where it paints elsewhere.
+  bool LayInto(QPainter& painter, const Coverage& coverage, QRgb fill, const QRegion& region) const;
+  QRgb EdgeColour(const Coverage& coverage, const Edge& edge, QRgb fill) const;
 
   QRect area_;
   QRectF box_;
@@ -83,7 +122,9 @@ class ShapePixels {
   // The ratio that the coverages and the picture are for; 0 before the first.
   double ratio_ = 0;
   std::array<std::optional<Coverage>, 6> coverage_;
+  // ChangeArea, per kind from and kind to.
+  std::array<std::array<std::optional<QRegion>, 6>, 6> changes_;
+  // For paint devices other than raster images: what picture_ shows.
   QImage picture_;
-  // What picture_ shows.
   std::optional<std::pair<OutlineKind, QRgb>> shown_;
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt_window/panel_canvas_painting.h"
 #include "tests/view/paint_watch.h"
 #include "tests/view/shown_form1.h"
 #include "tests/view/window_probe.h"
@@ -39,10 +42,39 @@ struct NotedEvents : FormEvents {
   qsizetype controls_at_load = 0;
 };
 
-QRect ShapeArea(ShapeName name) {
+const ShapeDesign& ShapeOf(ShapeName name) {
   for (const ShapeDesign& shape : Form1Design().shapes)
-    if (shape.name == name) return TwipBox(shape.box).toAlignedRect();
+    if (shape.name == name) return shape;
   throw std::logic_error("no such shape in the design");
+}
+
+QRect ShapeArea(ShapeName name) {
+  return TwipBox(ShapeOf(name).box).toAlignedRect();
+}
+
+// The shape painted alone on the window's back colour, at a pixel ratio, over its box and a
+// logical pixel or two around it.
+QImage PaintedAlone(const ShapeDesign& shape, OutlineKind kind, DesignColour fill, double dpr) {
+  const QRect around = TwipBox(shape.box).toAlignedRect().adjusted(-2, -2, 2, 2);
+  QImage image(QSize(around.right() + 1, around.bottom() + 1) * dpr, QImage::Format_RGB32);
+  image.setDevicePixelRatio(dpr);
+  image.fill(ScreenColour(Form1Design().window.back_colour));
+  QPainter painter(&image);
+  PaintShape(painter, TwipBox(shape.box), kind, ScreenColour(fill),
+             shape.fill_style == FillStyle::Solid, dpr);
+  return image;
+}
+
+// How many logical pixels that show one look and another differently a region leaves out.
+int DifferencesLeftOut(const QImage& one, const QImage& other, const QRegion& region) {
+  const double dpr = one.devicePixelRatio();
+  int left_out = 0;
+  for (int y = 0; y < one.height(); ++y)
+    for (int x = 0; x < one.width(); ++x)
+      if (one.pixel(x, y) != other.pixel(x, y) &&
+          !region.contains(QPoint(static_cast<int>(x / dpr), static_cast<int>(y / dpr))))
+        ++left_out;
+  return left_out;
 }
 
 // Lets pending updates through: the window is exposed and every queued event handled.
@@ -252,6 +284,8 @@ TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   ASSERT_EQ(paints.regions.size(), 1u);
   const QRect bars = ShapeArea(ShapeName::Shape4).united(ShapeArea(ShapeName::Shape5));
   EXPECT_TRUE(paints.regions[0].contains(bars));
+  EXPECT_TRUE((QRegion(ShapeArea(ShapeName::Shape4)) - paints.regions[0]).isEmpty());
+  EXPECT_TRUE((QRegion(ShapeArea(ShapeName::Shape5)) - paints.regions[0]).isEmpty());
   EXPECT_TRUE(bars.adjusted(-2, -2, 2, 2).contains(paints.regions[0].boundingRect()));
 
   paints.regions.clear();
@@ -270,6 +304,14 @@ TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {
   ASSERT_EQ(paints.regions.size(), 1u);
   EXPECT_TRUE(paints.regions[0].contains(pulse));
   EXPECT_TRUE(pulse.adjusted(-2, -2, 2, 2).contains(paints.regions[0].boundingRect()));
+  // QRegion::contains(QRect) asks only for an overlap: every pixel where the last look differs
+  // from the first must be in the repaint.
+  const ShapeDesign& indicator = ShapeOf(ShapeName::Shape61);
+  const double dpr = canvas->devicePixelRatioF();
+  EXPECT_EQ(
+      DifferencesLeftOut(PaintedAlone(indicator, indicator.kind, indicator.fill_colour, dpr),
+                         PaintedAlone(indicator, OutlineKind::Square, 199, dpr), paints.regions[0]),
+      0);
 }
 
 // A shape shows what was written to it while it was hidden once it is shown again, whether

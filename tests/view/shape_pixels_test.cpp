@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QString>
 #include <cmath>
@@ -56,6 +57,13 @@ std::vector<Look> OtherLooks() {
     looks.push_back({kind, 0x00FFC0C0});  // the back colour itself
     looks.push_back({kind, 0x0000FF00, false});
     looks.push_back({kind, 0x000000FF});
+  }
+  // Every kind after every other: a new kind repaints only what either of the two inks.
+  for (std::int16_t from = 0; from <= 5; ++from) {
+    for (std::int16_t to = 0; to <= 5; ++to) {
+      looks.push_back({from, 0x00C08040});
+      looks.push_back({to, 0x004080C0});
+    }
   }
   return looks;
 }
@@ -142,6 +150,59 @@ TEST(ShapePixels, DrawsEveryLookAsPaintingDoes) {
       painter.end();
       ASSERT_EQ(FirstDifference(image.copy(DeviceArea(dpr)), PaintedDirectly(look, dpr)), "")
           << Describe(look) << " at ratio " << dpr;
+    }
+  }
+}
+
+// Asked for part of its area, the shape lays in that part and leaves every other pixel as it
+// was, whether it writes a raster image itself or draws through the painter (another device, a
+// clip or a composition mode set).
+TEST(ShapePixels, DrawsOnlyWhereAskedOnAnyDevice) {
+  const QRectF box = TwipBox(PulseIndicator().box);
+  const QRect area = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+  const QRegion asked = QRegion(area.left() + 10, area.top() - 5, 40, 30) +
+                        QRegion(area.center().x(), area.center().y(), 400, 7) +
+                        QRegion(area.left() - 3, area.bottom() - 2, 9, 9);
+  const QRgb untouched = qRgb(0x12, 0x34, 0x56);
+  enum class Through { Image, Pixmap, Clipped, Source };
+  for (double dpr : {1.0, 2.0}) {
+    ShapePixels pixels(area, box, true, ScreenColour(kBack));
+    for (Through through : {Through::Image, Through::Pixmap, Through::Clipped, Through::Source}) {
+      for (std::int16_t kind = 0; kind <= 5; ++kind) {
+        const Look look{kind, 0x00C08040};
+        SCOPED_TRACE(Describe(look) + " at ratio " + std::to_string(dpr) + " through " +
+                     std::to_string(static_cast<int>(through)));
+        QImage drawn = Blank(dpr);
+        drawn.fill(untouched);
+        QPixmap pixmap = QPixmap::fromImage(drawn);
+        {
+          QPainter painter;
+          if (through == Through::Pixmap)
+            painter.begin(&pixmap);
+          else
+            painter.begin(&drawn);
+          if (through == Through::Clipped) painter.setClipRect(QRect(0, 0, 5000, 5000));
+          if (through == Through::Source)
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+          ASSERT_TRUE(pixels.Draw(painter, static_cast<OutlineKind>(kind),
+                                  ScreenColour(look.colour), dpr, asked));
+        }
+        if (through == Through::Pixmap) drawn = pixmap.toImage().convertToFormat(drawn.format());
+        QImage expected = Blank(dpr);
+        expected.fill(untouched);
+        QImage painted = Blank(dpr);
+        {
+          QPainter painter(&painted);
+          PaintShape(painter, box, static_cast<OutlineKind>(kind), ScreenColour(look.colour), true,
+                     dpr);
+        }
+        const QRegion laid = asked & area;
+        for (int y = 0; y < expected.height(); ++y)
+          for (int x = 0; x < expected.width(); ++x)
+            if (laid.contains(QPoint(static_cast<int>(x / dpr), static_cast<int>(y / dpr))))
+              expected.setPixel(x, y, painted.pixel(x, y));
+        EXPECT_EQ(FirstDifference(drawn, expected), "");
+      }
     }
   }
 }
