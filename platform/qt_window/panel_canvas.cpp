@@ -43,7 +43,8 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   for (const ShapeDesign& shape : design_.shapes) {
-    shapes_[ShapeIndex(shape.name)] = {&shape, shape.visible, shape.kind, shape.fill_colour};
+    shapes_[ShapeIndex(shape.name)] = {&shape, PaintedArea(shape.box), shape.visible, shape.kind,
+                                       shape.fill_colour};
     repainted_[ShapeIndex(shape.name)] = {shape.visible, shape.kind, shape.fill_colour};
   }
   for (std::size_t i = 0; i < kShapeCount; ++i) {
@@ -52,11 +53,12 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
     }
   }
   for (std::size_t i = 0; i < kShapeCount; ++i) {
-    const QRect area = PaintedArea(shapes_[i].design->box);
     alone_[i] = std::none_of(shapes_.begin(), shapes_.end(), [&](const ShapeState& other) {
-      return &other != &shapes_[i] && area.intersects(PaintedArea(other.design->box));
+      return &other != &shapes_[i] && shapes_[i].area.intersects(other.area);
     });
   }
+  for (const LineDesign& line : design_.lines) line_areas_.push_back(PaintedArea(line));
+  for (const LabelDesign& label : design_.labels) label_areas_.push_back(PaintedArea(label.box));
 }
 
 void PanelCanvas::NoSuchKind(ShapeName shape, std::int16_t kind) {
@@ -105,7 +107,7 @@ QRegion PanelCanvas::ChangedArea(std::size_t index, double dpr) {
 void PanelCanvas::KeepPixels(std::size_t index) {
   if (pixels_[index] || !alone_[index]) return;
   const ShapeDesign& design = *shapes_[index].design;
-  pixels_[index] = std::make_unique<ShapePixels>(PaintedArea(design.box), PixelRect(design.box),
+  pixels_[index] = std::make_unique<ShapePixels>(shapes_[index].area, PixelRect(design.box),
                                                  design.fill_style == FillStyle::Solid,
                                                  ToQColor(design_.window.back_colour));
 }
@@ -119,12 +121,11 @@ void PanelCanvas::paintEvent(QPaintEvent* event) {
   QRegion back = region;
   for (std::size_t i = 0; i < kShapeCount; ++i) {
     const ShapeState& shape = shapes_[i];
-    const QRect area = PaintedArea(shape.design->box);
-    if (!pixels_[i] || !shape.visible || !region.intersects(area) ||
+    if (!pixels_[i] || !shape.visible || !region.intersects(shape.area) ||
         !pixels_[i]->CanDraw(shape.kind, dpr))
       continue;
     from_pixels[i] = pixels_[i].get();
-    back -= area;
+    back -= shape.area;
   }
   const QColor back_colour = ToQColor(design_.window.back_colour);
   if (back == region) {
@@ -139,15 +140,15 @@ void PanelCanvas::paintEvent(QPaintEvent* event) {
       pixels->Draw(painter, shape.kind, fill, dpr, region);
       continue;
     }
-    if (!shape.visible || !region.intersects(PaintedArea(design.box))) continue;
+    if (!shape.visible || !region.intersects(shape.area)) continue;
     PaintShape(painter, PixelRect(design.box), shape.kind, fill,
                design.fill_style == FillStyle::Solid, dpr);
   }
   // Lines over the shapes: each axis stays whole where it crosses the feet of its bars.
   // Only what the repaint touches is drawn: a refresh that shows new bars would otherwise lay
   // out every label's text again.
-  for (const LineDesign& line : design_.lines)
-    if (region.intersects(PaintedArea(line))) PaintLine(painter, line, dpr);
-  for (const LabelDesign& label : design_.labels)
-    if (region.intersects(PaintedArea(label.box))) PaintLabel(painter, label, dpr);
+  for (std::size_t i = 0; i < line_areas_.size(); ++i)
+    if (region.intersects(line_areas_[i])) PaintLine(painter, design_.lines[i], dpr);
+  for (std::size_t i = 0; i < label_areas_.size(); ++i)
+    if (region.intersects(label_areas_[i])) PaintLabel(painter, design_.labels[i], dpr);
 }

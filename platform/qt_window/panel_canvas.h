@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/interfaces/control_names.h"
 #include "platform/interfaces/window_design.h"
@@ -46,6 +47,8 @@ class PanelCanvas final : public QWidget {
  private:
   struct ShapeState {
     const ShapeDesign* design = nullptr;
+    // The pixels any outline kind of the shape may touch.
+    QRect area;
     bool visible = false;
     OutlineKind kind = OutlineKind::Rectangle;
     DesignColour fill_colour = 0;
@@ -75,4 +78,7 @@ class PanelCanvas final : public QWidget {
   // Shapes on the bare back colour, overlapping no other shape's area.
   std::array<bool, kShapeCount> alone_{};
   std::array<std::unique_ptr<ShapePixels>, kShapeCount> pixels_;
+  // What each line and label of the design paints, in their order.
+  std::vector<QRect> line_areas_;
+  std::vector<QRect> label_areas_;
 };
