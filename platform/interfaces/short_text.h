@@ -45,7 +45,8 @@ inline void AssignText(std::string& to, std::string_view text) {
 // grows or shrinks) and copy (its memmove). Here a text of up to eight characters is written as
 // one word and read out as one: the same size both ways, so that a read right after the write
 // takes the word from the store still on its way to memory, where a wider or shifted read waits
-// for it. Longer texts, such as what a user may type into a box, are kept in a std::string.
+// for it. Up to fifteen characters stay in place; longer texts, such as what a user may type
+// into a box, are kept in a std::string.
 class ShortText {
  public:
   ShortText() = default;
