@@ -1,9 +1,11 @@
 #include "bench/bench_panel.h"
 
+#include <QLineEdit>
 #include <QScrollBar>
 #include <utility>
 
 #include "app/panel_app.h"
+#include "platform/qt_window/form_text_box.h"
 
 ComPortMap ComTwoOn(std::string device) {
   return [device = std::move(device)](std::int16_t port) {
@@ -16,4 +18,10 @@ bool MoveServoOnce(PanelApp& panel) {
   auto* servo = panel.View().Window().findChild<QScrollBar*>("SERVO");
   servo->setValue(servo->value() + 1);
   return panel.MSComm1().PortOpen();
+}
+
+QString ShownText(PanelApp& panel, const char* name) {
+  auto* box = panel.View().Window().findChild<QLineEdit*>(name);
+  if (auto* ours = dynamic_cast<FormTextBox*>(box)) return ours->Shown();
+  return box->text();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <string>
 
 #include "platform/qt_serial/com_port_map.h"
@@ -12,3 +13,7 @@ ComPortMap ComTwoOn(std::string device);
 
 // Moves SERVO by one, as a user's first move, which opens COM 2; whether the port is open then.
 bool MoveServoOnce(PanelApp& panel);
+
+// What the text box `name` shows, read as the screen has it: without bringing the line edit's
+// own text up to date, which would cost the very work a reading saves.
+QString ShownText(PanelApp& panel, const char* name);

@@ -137,14 +137,10 @@ struct PanelRun {
   std::int64_t resident_after = 0;
 };
 
-QString BoxText(PanelApp& panel, const char* name) {
-  return panel.View().Window().findChild<QLineEdit*>(name)->text();
-}
-
 bool ShowsFrame(PanelApp& panel, const ShownTexts& frame) {
-  return BoxText(panel, "Text3").toStdString() == frame.sonar &&
-         BoxText(panel, "Text4").toStdString() == frame.infrared &&
-         BoxText(panel, "Text1").toStdString() == frame.pulse;
+  return ShownText(panel, "Text3").toStdString() == frame.sonar &&
+         ShownText(panel, "Text4").toStdString() == frame.infrared &&
+         ShownText(panel, "Text1").toStdString() == frame.pulse;
 }
 
 PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats) {

@@ -19,6 +19,7 @@
 
 #include "app/log_session.h"
 #include "app/panel_app.h"
+#include "platform/qt_window/form_text_box.h"
 #include "tests/serial/pty_pair.h"
 #include "tools/board_sim/frame_log.h"
 #include "tools/board_sim/replay_board.h"
@@ -77,7 +78,7 @@ class LoggedPanel : public testing::Test {
 
   QScrollBar* Servo() { return panel_->View().Window().findChild<QScrollBar*>("SERVO"); }
   std::string BoxText(const char* name) {
-    return panel_->View().Window().findChild<QLineEdit*>(name)->text().toStdString();
+    return FormTextBox::TextOf(*panel_->View().Window().findChild<QLineEdit*>(name)).toStdString();
   }
   std::string NoticeText() {
     const auto* notice = panel_->View().Window().findChild<QLabel*>("Notice");

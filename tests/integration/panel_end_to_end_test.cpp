@@ -11,6 +11,7 @@
 
 #include "app/panel_app.h"
 #include "panel/control_roles.h"
+#include "platform/qt_window/form_text_box.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/view/window_probe.h"
 #include "window/form1_design.h"
@@ -39,7 +40,7 @@ struct EndToEnd : ::testing::Test {
 
   QScrollBar* Servo() { return panel.View().Window().findChild<QScrollBar*>("SERVO"); }
   QString BoxText(const char* name) {
-    return panel.View().Window().findChild<QLineEdit*>(name)->text();
+    return FormTextBox::TextOf(*panel.View().Window().findChild<QLineEdit*>(name));
   }
   void PressRight() { QTest::keyClick(Servo(), Qt::Key_Right); }
 
