@@ -99,7 +99,8 @@ TEST(TextBoxes, TextReadsExactlyWhatWasWrittenOrTypedWhateverItsLength) {
       shown.view.SetText(kPortBox, text);
       EXPECT_EQ(shown.view.Text(kPortBox), text) << "written over \"" << before << "\"";
       Settle();
-      EXPECT_EQ(box->text().toStdString(), text) << "written over \"" << before << "\"";
+      EXPECT_EQ(FormTextBox::TextOf(*box).toStdString(), text)
+          << "written over \"" << before << "\"";
     }
     box->setFocus();
     box->selectAll();
