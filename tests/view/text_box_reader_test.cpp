@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
 #include <cstring>
@@ -51,6 +52,8 @@ struct LaggingBox {
 
   QAccessibleInterface& Accessible() const { return *QAccessible::queryAccessibleInterface(box); }
 
+  // A style given to the box, which outlives the window.
+  std::unique_ptr<QStyle> style;
   ShownForm1 shown;
   FormTextBox* box = nullptr;
   QWidget* face = nullptr;
@@ -114,7 +117,8 @@ const Reader kReaders[] = {
      }},
     {"style",
      [](LaggingBox& b) {
-       b.box->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+       b.style.reset(QStyleFactory::create(QStringLiteral("Fusion")));
+       b.box->setStyle(b.style.get());
        return QString();
      }},
     {"grab of the box alone",
