@@ -94,8 +94,8 @@ bool FormTextBox::ShowOnFace(const QString& text) {
     if (!face_->LayOut(text, sizes[++step], inside)) return false;
   if (!face_->OnFace()) return false;
   // A face shown anew, or a new font, has the line edit paint its rim, in its own layout of
-  // its own text.
-  if (face_->isHidden() || sizes[step] != font()) {
+  // its own text. An active assistive tool is told of each text as the line edit takes it.
+  if (face_->isHidden() || sizes[step] != font() || QAccessible::isActive()) {
     SetQuietly(sizes[step], text);
   } else {
     shown_ = text;
