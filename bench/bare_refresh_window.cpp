@@ -24,6 +24,8 @@
 #include "app/x11_send_buffer.h"
 #include "bench/probe_commands.h"
 #include "platform/interfaces/window_design.h"
+#include "platform/qt_serial/apply_line_settings.h"
+#include "platform/qt_serial/read_notifier.h"
 #include "platform/qt_window/view_geometry.h"
 #include "window/form1_design.h"
 
@@ -89,13 +91,6 @@ class RefreshWindow final : public QWidget {
   Readings readings_;
 };
 
-QSocketNotifier* ReadNotifierOf(QSerialPort& port) {
-  for (QSocketNotifier* notifier : port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
-    if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port.handle())
-      return notifier;
-  return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,11 +100,7 @@ int main(int argc, char** argv) {
   WidenX11SendBuffer();
   if (argc < 2) return 2;
   QSerialPort port(QString::fromLocal8Bit(argv[1]));
-  port.setBaudRate(QSerialPort::Baud9600);
-  port.setDataBits(QSerialPort::Data8);
-  port.setParity(QSerialPort::NoParity);
-  port.setStopBits(QSerialPort::OneStop);
-  port.setFlowControl(QSerialPort::NoFlowControl);
+  ApplyLineSettings(port, ParseLineSettings("9600,n,8,1"));
 
   RefreshWindow window;
   window.show();

@@ -5,6 +5,7 @@
 #include "platform/qt_serial/apply_line_settings.h"
 #include "platform/qt_serial/device_access.h"
 #include "platform/qt_serial/line_probe.h"
+#include "platform/qt_serial/read_notifier.h"
 #include "platform/qt_serial/serial_messages.h"
 
 namespace {
@@ -14,14 +15,6 @@ constexpr std::int16_t kLastPort = 255;
 // A read this large means a stream faster than a refresh should hold back: a quarter of the
 // 4 KiB that a terminal line buffers, 64 KB/s at one read per refresh, well above 9600 baud.
 constexpr qint64 kHeldReadLimit = 1024;
-
-// QSerialPort offers no way to pause its notifier for incoming bytes; it is its child.
-QSocketNotifier* ReadNotifierOf(QSerialPort& port) {
-  for (QSocketNotifier* notifier : port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
-    if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port.handle())
-      return notifier;
-  return nullptr;
-}
 
 OpenFailure ClassifyOpenFailure(QSerialPort::SerialPortError error, const std::string& device) {
   switch (error) {
