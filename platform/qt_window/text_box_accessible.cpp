@@ -115,34 +115,36 @@ QString TextBoxAccessible::text(int start, int end) const {
   return Box().text().mid(start, end - start);
 }
 
-QString TextBoxAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
-                                            int* start, int* end) const {
+// A text around `offset` (-2: the caret) that `find` gives, or none, with no offsets, while the
+// box shows nothing.
+QString TextBoxAccessible::AroundOffset(int offset, int* start, int* end,
+                                        const std::function<QString(int)>& find) const {
   if (!Shows()) {
     *start = *end = -1;
     return {};
   }
-  if (offset == -2) offset = cursorPosition();
-  return QAccessibleTextInterface::textBeforeOffset(offset, boundary, start, end);
+  return find(offset == -2 ? cursorPosition() : offset);
+}
+
+QString TextBoxAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                            int* start, int* end) const {
+  return AroundOffset(offset, start, end, [&](int at) {
+    return QAccessibleTextInterface::textBeforeOffset(at, boundary, start, end);
+  });
 }
 
 QString TextBoxAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
                                            int* start, int* end) const {
-  if (!Shows()) {
-    *start = *end = -1;
-    return {};
-  }
-  if (offset == -2) offset = cursorPosition();
-  return QAccessibleTextInterface::textAfterOffset(offset, boundary, start, end);
+  return AroundOffset(offset, start, end, [&](int at) {
+    return QAccessibleTextInterface::textAfterOffset(at, boundary, start, end);
+  });
 }
 
 QString TextBoxAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
                                         int* start, int* end) const {
-  if (!Shows()) {
-    *start = *end = -1;
-    return {};
-  }
-  if (offset == -2) offset = cursorPosition();
-  return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+  return AroundOffset(offset, start, end, [&](int at) {
+    return QAccessibleTextInterface::textAtOffset(at, boundary, start, end);
+  });
 }
 
 int TextBoxAccessible::characterCount() const {

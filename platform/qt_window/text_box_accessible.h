@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAccessibleWidget>
 #include <QString>
 
@@ -51,4 +53,6 @@ class TextBoxAccessible final : public QAccessibleWidget,
   // The box, brought up to date.
   FormTextBox& Box() const;
   bool Shows() const;
+  QString AroundOffset(int offset, int* start, int* end,
+                       const std::function<QString(int)>& find) const;
 };
