@@ -3,9 +3,9 @@
 #include <QtGlobal>
 
 #include "app/x11_send_buffer.h"
+#include "form/form1_design.h"
 #include "panel/control_roles.h"
 #include "platform/qt_serial/stable_device_name.h"
-#include "window/form1_design.h"
 
 void PrepareToolkit() {
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");

@@ -2,10 +2,10 @@
 
 #include "app/port_box_menu.h"
 #include "app/release_at_exit.h"
+#include "form/form1.h"
 #include "platform/qt_serial/com_port_map.h"
 #include "platform/qt_serial/qt_serial_port.h"
 #include "platform/qt_window/qt_panel_view.h"
-#include "window/form1.h"
 
 // Settings of the toolkit that have to come before the QApplication. On X11 the window's
 // repaints go to the server inline rather than through shared memory: the small areas that a

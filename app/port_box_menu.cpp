@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/interfaces/serial_port.h"
-#include "platform/interfaces/user_notice.h"
+#include "panel/serial_port.h"
+#include "panel/user_notice.h"
 #include "platform/qt_serial/com_port_bindings.h"
 #include "platform/qt_serial/com_port_link.h"
 #include "platform/qt_serial/com_port_map.h"

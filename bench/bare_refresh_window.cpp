@@ -23,11 +23,11 @@
 
 #include "app/x11_send_buffer.h"
 #include "bench/probe_commands.h"
-#include "platform/interfaces/window_design.h"
+#include "form/form1_design.h"
+#include "panel/window_design.h"
 #include "platform/qt_serial/apply_line_settings.h"
 #include "platform/qt_serial/read_notifier.h"
 #include "platform/qt_window/view_geometry.h"
-#include "window/form1_design.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "panel/control_roles.h"
 #include "panel/form_context.h"
 #include "panel/receive_handler.h"
-#include "platform/interfaces/serial_port.h"
+#include "panel/serial_port.h"
 #include "test_support/buffer_serial_port.h"
 #include "test_support/no_op_panel_view.h"
 

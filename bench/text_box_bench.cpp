@@ -16,10 +16,10 @@
 #include <string>
 
 #include "bench/telemetry_frames.h"
-#include "platform/interfaces/form_events.h"
+#include "form/form1_design.h"
+#include "panel/form_events.h"
 #include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/qt_panel_view.h"
-#include "window/form1_design.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "bench/telemetry_frames.h"
+#include "form/form1_design.h"
 #include "panel/form_context.h"
 #include "panel/receive_handler.h"
-#include "platform/interfaces/serial_port.h"
+#include "panel/serial_port.h"
 #include "platform/qt_window/panel_canvas_painting.h"
 #include "platform/qt_window/qt_panel_view.h"
 #include "platform/qt_window/shape_pixels.h"
 #include "platform/qt_window/view_colour.h"
 #include "platform/qt_window/view_geometry.h"
 #include "test_support/buffer_serial_port.h"
-#include "window/form1_design.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "form/startup.h"
 #include "fuzz/receive_model.h"
 #include "panel/form_context.h"
 #include "panel/receive_handler.h"
-#include "platform/interfaces/window_design.h"
+#include "panel/window_design.h"
 #include "test_support/recording_panel_view.h"
 #include "test_support/recording_serial_port.h"
-#include "window/startup.h"
 
 namespace {
 

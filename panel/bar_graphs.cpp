@@ -1,7 +1,7 @@
 #include "panel/bar_graphs.h"
 
 #include "panel/bar_graph_bands.h"
-#include "platform/interfaces/panel_view.h"
+#include "panel/panel_view.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "platform/interfaces/control_names.h"
+#include "panel/control_names.h"
 
 // What each control that the handlers address is for. The design's names stay the names of the
 // controls; the handlers say what a control does through these.

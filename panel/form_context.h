@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/interfaces/short_text.h"
+#include "panel/short_text.h"
 
 class PanelView;
 class SerialPort;

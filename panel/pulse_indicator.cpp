@@ -10,8 +10,8 @@
 #endif
 
 #include "panel/control_roles.h"
+#include "panel/panel_view.h"
 #include "panel/text_readings.h"
-#include "platform/interfaces/panel_view.h"
 
 namespace {
 

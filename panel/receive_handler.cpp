@@ -7,11 +7,11 @@
 #include "panel/bar_graphs.h"
 #include "panel/control_roles.h"
 #include "panel/form_context.h"
+#include "panel/panel_view.h"
 #include "panel/pulse_indicator.h"
+#include "panel/serial_port.h"
+#include "panel/short_text.h"
 #include "panel/text_readings.h"
-#include "platform/interfaces/panel_view.h"
-#include "platform/interfaces/serial_port.h"
-#include "platform/interfaces/short_text.h"
 
 namespace {
 

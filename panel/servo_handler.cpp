@@ -5,8 +5,8 @@
 #include "panel/bar_graphs.h"
 #include "panel/control_roles.h"
 #include "panel/form_context.h"
-#include "platform/interfaces/panel_view.h"
-#include "platform/interfaces/serial_port.h"
+#include "panel/panel_view.h"
+#include "panel/serial_port.h"
 
 void ChangeServo(FormContext& form) {
   ShowServoPosition(form.view, form.view.Value(kServoScrollBar));

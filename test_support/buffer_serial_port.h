@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/interfaces/serial_port.h"
+#include "panel/serial_port.h"
 
 // Hands out a prepared buffer one character per Input read, starting over at its end.
 class BufferSerialPort : public SerialPort {

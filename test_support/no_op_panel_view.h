@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/interfaces/panel_view.h"
+#include "panel/panel_view.h"
 
 // A PanelView that does nothing but keep the box texts, so that read-backs see what was
 // written; for measuring the handlers alone.

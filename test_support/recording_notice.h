@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/interfaces/user_notice.h"
+#include "panel/user_notice.h"
 
 // Keeps every notice shown to the user.
 struct RecordingNotice : UserNotice {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/interfaces/panel_view.h"
+#include "panel/panel_view.h"
 #include "test_support/call_log.h"
 
 // A PanelView that keeps the state the handlers set and logs every call.

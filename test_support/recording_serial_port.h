@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/interfaces/serial_port.h"
+#include "panel/serial_port.h"
 #include "test_support/call_log.h"
 
 // A SerialPort that keeps its properties, logs every call, hands out queued input one

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "platform/interfaces/serial_port.h"
+#include "panel/serial_port.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/interfaces/refresh_schedule.h"
-#include "platform/interfaces/serial_port.h"
+#include "panel/refresh_schedule.h"
+#include "panel/serial_port.h"
 #include "platform/qt_serial/com_port_map.h"
 #include "platform/qt_serial/device_watch.h"
 #include "platform/qt_serial/line_settings.h"

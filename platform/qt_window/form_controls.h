@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/interfaces/control_names.h"
-#include "platform/interfaces/window_design.h"
+#include "panel/control_names.h"
+#include "panel/window_design.h"
 
 class NoticeBanner;
 class PanelCanvas;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/interfaces/control_names.h"
-#include "platform/interfaces/window_design.h"
+#include "panel/control_names.h"
+#include "panel/window_design.h"
 #include "platform/qt_window/shape_pixels.h"
 
 // The window's drawing surface, under every other control: the back colour, then the

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/interfaces/window_design.h"
+#include "panel/window_design.h"
 
 class QPainter;
 

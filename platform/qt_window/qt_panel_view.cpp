@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/interfaces/short_text.h"
+#include "panel/short_text.h"
 #include "platform/qt_window/before_input.h"
 #include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/form_window.h"

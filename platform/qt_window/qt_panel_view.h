@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/interfaces/form_events.h"
-#include "platform/interfaces/panel_view.h"
-#include "platform/interfaces/refresh_schedule.h"
-#include "platform/interfaces/short_text.h"
-#include "platform/interfaces/user_notice.h"
-#include "platform/interfaces/window_design.h"
+#include "panel/form_events.h"
+#include "panel/panel_view.h"
+#include "panel/refresh_schedule.h"
+#include "panel/short_text.h"
+#include "panel/user_notice.h"
+#include "panel/window_design.h"
 #include "platform/qt_window/form_controls.h"
 #include "platform/qt_window/refresh_throttle.h"
 #include "platform/qt_window/text_box_menu.h"

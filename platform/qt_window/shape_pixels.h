@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/interfaces/window_design.h"
+#include "panel/window_design.h"
 
 class QPainter;
 

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "platform/interfaces/window_design.h"
+#include "panel/window_design.h"
 
 // Design colours are 0x00BBGGRR: red in the low byte, blue in the high one.
 inline QColor ToQColor(DesignColour colour) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/interfaces/window_design.h"
+#include "panel/window_design.h"
 
 // A twip is 1/1440 inch; at the toolkit's 96 logical dots per inch that is 15 twips a pixel.
 inline constexpr double kTwipsPerPixel = 15.0;

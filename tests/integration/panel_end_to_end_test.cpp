@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "app/panel_app.h"
+#include "form/form1_design.h"
 #include "panel/control_roles.h"
 #include "platform/qt_window/form_text_box.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/view/window_probe.h"
-#include "window/form1_design.h"
 
 using namespace std::chrono_literals;
 

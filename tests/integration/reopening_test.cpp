@@ -4,10 +4,10 @@
 #include <chrono>
 #include <string>
 
+#include "form/form1_design.h"
 #include "panel/control_roles.h"
 #include "tests/integration/panel_on_boards.h"
 #include "tests/view/window_probe.h"
-#include "window/form1_design.h"
 
 using namespace std::chrono_literals;
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
+#include "form/form1.h"
 #include "test_support/faked_form1.h"
 #include "test_support/recording_notice.h"
 #include "test_support/recording_panel_view.h"
 #include "test_support/recording_serial_port.h"
-#include "window/form1.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "form/form1.h"
 #include "panel/control_roles.h"
 #include "test_support/faked_form1.h"
 #include "test_support/recording_notice.h"
 #include "test_support/recording_panel_view.h"
 #include "test_support/recording_serial_port.h"
 #include "tests/panel/bar_writes.h"
-#include "window/form1.h"
 
 namespace {
 

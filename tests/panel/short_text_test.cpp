@@ -1,4 +1,4 @@
-#include "platform/interfaces/short_text.h"
+#include "panel/short_text.h"
 
 #include <gtest/gtest.h>
 

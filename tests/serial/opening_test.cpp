@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "form/form1.h"
 #include "test_support/call_log.h"
 #include "test_support/recording_notice.h"
 #include "test_support/recording_panel_view.h"
 #include "tests/serial/fake_serial_devices.h"
 #include "tests/serial/serial_test_support.h"
-#include "window/form1.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/interfaces/serial_port.h"
+#include "panel/serial_port.h"
 #include "platform/qt_serial/line_settings.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "form/form1_design.h"
 #include "panel/control_roles.h"
-#include "platform/interfaces/window_design.h"
-#include "window/form1_design.h"
+#include "panel/window_design.h"
 
 // Checks of the design tables against the rules that tie their rows together, so that a
 // mistyped number in one row shows up.

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "form/form1.h"
+#include "form/form1_design.h"
 #include "platform/qt_window/qt_panel_view.h"
 #include "test_support/recording_serial_port.h"
-#include "window/form1.h"
-#include "window/form1_design.h"
 
 // The real window as the program opens it: Form1 on a QtPanelView, with a recording port.
 struct ShownForm1 {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/interfaces/window_design.h"
+#include "panel/window_design.h"
 
 // Reads a picture of the window in the design's terms: twips in, screen colours out. Kept
 // apart from the view's own helpers so that a wrong conversion there shows up here.

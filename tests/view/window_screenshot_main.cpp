@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "form/form1.h"
+#include "form/form1_design.h"
 #include "platform/qt_window/qt_panel_view.h"
 #include "test_support/recording_serial_port.h"
-#include "window/form1.h"
-#include "window/form1_design.h"
 
 // Saves two pictures of Form1, drawn offscreen: as it opens after Load, and with bars lit
 // after a servo move and one telemetry frame. Usage: view_window_screenshot [folder]

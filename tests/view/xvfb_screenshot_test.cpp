@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "form/form1_design.h"
 #include "tests/view/own_x_server.h"
 #include "tests/view/window_probe.h"
-#include "window/form1_design.h"
 
 // Form1 on a real X11 server (Xvfb, no window manager), photographed from outside with
 // ImageMagick's import: the panel frames stand where the design puts them, the window's top

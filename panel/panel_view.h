@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/interfaces/control_names.h"
+#include "panel/control_names.h"
 
 // The window toolkit as the handlers see it: the properties they write and read on the
 // controls of Form1, addressed by design name. Colours are 0x00BBGGRR, sizes twips.

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "form/form1.h"
 #include "test_support/faked_form1.h"
 #include "test_support/recording_panel_view.h"
 #include "test_support/recording_serial_port.h"
-#include "window/form1.h"
 
 namespace {
 

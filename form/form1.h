@@ -4,8 +4,8 @@
 #include <string>
 
 #include "panel/form_context.h"
+#include "panel/form_events.h"
 #include "panel/shown_frame.h"
-#include "platform/interfaces/form_events.h"
 
 class PanelView;
 class SerialPort;

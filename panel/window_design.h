@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/interfaces/control_names.h"
+#include "panel/control_names.h"
 
 // A window described as data, the way a form designer keeps it: places and sizes in twips
 // from the top-left corner of the window's inner area, x to the right and y downwards;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/interfaces/control_names.h"
+#include "panel/control_names.h"
 
 // The window's handlers, raised by the toolkit on the window's thread, one at a time.
 class FormEvents {

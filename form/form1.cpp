@@ -1,17 +1,17 @@
-#include "window/form1.h"
+#include "form/form1.h"
 
 #include <charconv>
 #include <exception>
 #include <string_view>
 
+#include "form/startup.h"
 #include "panel/control_roles.h"
+#include "panel/panel_view.h"
 #include "panel/port_selector.h"
 #include "panel/receive_handler.h"
+#include "panel/serial_port.h"
 #include "panel/servo_handler.h"
-#include "platform/interfaces/panel_view.h"
-#include "platform/interfaces/serial_port.h"
-#include "platform/interfaces/user_notice.h"
-#include "window/startup.h"
+#include "panel/user_notice.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "form/form1.h"
 #include "panel/control_roles.h"
 #include "test_support/faked_form1.h"
 #include "test_support/recording_notice.h"
 #include "test_support/recording_panel_view.h"
 #include "test_support/recording_serial_port.h"
-#include "window/form1.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "window/form1_design.h"
+#include "form/form1_design.h"
 
 #include <array>
 #include <cstddef>
 
-#include "platform/interfaces/window_design.h"
+#include "panel/window_design.h"
 
 namespace {
 
