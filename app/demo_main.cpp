@@ -12,21 +12,15 @@
 
 #include "app/command_line.h"
 #include "app/end_signals.h"
-#include "app/font_config_warm_up.h"
 #include "app/log_session.h"
 #include "app/panel_app.h"
 #include "app/panel_options.h"
+#include "app/start_toolkit.h"
 #include "tools/board_sim/simulated_board.h"
 
 namespace {
 
 constexpr const char* kProgram = "servo-panel-demo";
-
-bool HasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
 
 // Where nobody shows the window, it is swept and photographed rather than left running unseen.
 bool Unseen() {
@@ -83,12 +77,9 @@ int main(int argc, char** argv) {
   PanelOptions& options = command_line.options;
   std::unique_ptr<FrameLogFile>& log = command_line.log;
 
-  if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
-  FontConfigWarmUp font_config;
-  PrepareToolkit();
-  QApplication app(qt_argc, options.qt_arguments.data());
-  font_config.Await();
+  const auto app = StartToolkit(qt_argc, options.qt_arguments.data(),
+                                {.display = ToolkitDisplay::kOffscreenWithoutDisplay});
 
   SimulatedBoard board;
   board.SetOnServoByte([](std::uint8_t b) { std::fprintf(stderr, "board: servo %u\n", b); });
@@ -119,5 +110,5 @@ int main(int argc, char** argv) {
     SweepThenScreenshot(panel, *path);
   }
   const EndSignals end_signals([&panel](int) { panel.Quit(); });
-  return app.exec();
+  return app->exec();
 }

@@ -6,10 +6,10 @@
 
 #include "app/command_line.h"
 #include "app/end_signals.h"
-#include "app/font_config_warm_up.h"
 #include "app/log_session.h"
 #include "app/panel_app.h"
 #include "app/panel_options.h"
+#include "app/start_toolkit.h"
 
 namespace {
 
@@ -25,10 +25,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<FrameLogFile>& log = command_line.log;
 
   int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
-  FontConfigWarmUp font_config;
-  PrepareToolkit();
-  QApplication app(qt_argc, options.qt_arguments.data());
-  font_config.Await();
+  const auto app = StartToolkit(qt_argc, options.qt_arguments.data());
   PanelApp panel(SystemComPortMap());
   std::optional<LogSession> logging;
   if (log) logging.emplace(kProgram, std::move(log), panel);
@@ -37,5 +34,5 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   const EndSignals end_signals([&panel](int) { panel.Quit(); });
-  return app.exec();
+  return app->exec();
 }

@@ -1,15 +1,8 @@
 #include "app/panel_app.h"
 
-#include <QtGlobal>
-
-#include "app/x11_send_buffer.h"
 #include "form/form1_design.h"
 #include "panel/control_roles.h"
 #include "platform/qt_serial/stable_device_name.h"
-
-void PrepareToolkit() {
-  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
-}
 
 PanelApp::PanelApp(ComPortMap ports)
     : PanelApp(std::move(ports), {std::make_shared<SystemSerialDevices>(), StableDeviceFolder()}) {}
@@ -26,7 +19,6 @@ PanelApp::PanelApp(ComPortMap ports, PortBoxDevices devices)
 }
 
 bool PanelApp::Start() {
-  WidenX11SendBuffer();
   view_.Start(form_);
   return form_.Running();
 }

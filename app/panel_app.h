@@ -7,13 +7,6 @@
 #include "platform/qt_serial/qt_serial_port.h"
 #include "platform/qt_window/qt_panel_view.h"
 
-// Settings of the toolkit that have to come before the QApplication. On X11 the window's
-// repaints go to the server inline rather than through shared memory: the small areas that a
-// refresh repaints are cheap to send, and reusing shared memory makes each paint wait for a
-// round trip to the server first, which wakes two threads per refresh. A setting the user made
-// in the environment is kept.
-void PrepareToolkit();
-
 // The running panel: the window, its serial component and the Form1 that ties them together.
 class PanelApp {
  public:

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/x11_send_buffer.h"
+#include "app/start_toolkit.h"
 #include "bench/probe_commands.h"
 #include "form/form1_design.h"
 #include "panel/window_design.h"
@@ -94,10 +94,8 @@ class RefreshWindow final : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The panel sends its pictures inline too, through the same widened send buffer.
-  qputenv("QT_XCB_NO_MITSHM", "1");
-  QApplication app(argc, argv);
-  WidenX11SendBuffer();
+  // Started as the panel is, so that it sends its pictures the same way.
+  const auto app = StartToolkit(argc, argv);
   if (argc < 2) return 2;
   QSerialPort port(QString::fromLocal8Bit(argv[1]));
   ApplyLineSettings(port, ParseLineSettings("9600,n,8,1"));
@@ -153,5 +151,5 @@ int main(int argc, char** argv) {
   const bool opened = port.open(QIODevice::ReadOnly);
   notifier = opened ? ReadNotifierOf(port) : nullptr;
   ProbeCommands::Reply(opened && notifier ? "ready" : "failed");
-  return app.exec();
+  return app->exec();
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/panel_app.h"
+#include "app/start_toolkit.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_panel.h"
 #include "bench/bench_pty.h"
@@ -197,8 +198,7 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
 }  // namespace
 
 int main(int argc, char** argv) try {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  const auto app = StartToolkit(argc, argv, {.display = ToolkitDisplay::kOffscreenUnlessChosen});
   // 32 MiB by default, 1 for --quick, or --mib N.
   std::size_t mib = HasFlag(argc, argv, "--quick") ? 1 : 32;
   for (int i = 1; i + 1 < argc; ++i)

@@ -24,6 +24,7 @@
 
 #include "app/log_session.h"
 #include "app/panel_app.h"
+#include "app/start_toolkit.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_panel.h"
 #include "bench/bench_pty.h"
@@ -134,8 +135,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  const auto app = StartToolkit(argc, argv, {.display = ToolkitDisplay::kOffscreenUnlessChosen});
   const bool quick = HasFlag(argc, argv, "--quick");
   const std::size_t mib = quick ? 1 : 16;
   const int turns = quick ? 1 : 5;

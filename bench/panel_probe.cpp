@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/font_config_warm_up.h"
 #include "app/panel_app.h"
+#include "app/start_toolkit.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_panel.h"
 #include "bench/probe_commands.h"
@@ -91,11 +91,7 @@ class FrameTimer final : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  FontConfigWarmUp font_config;
-  PrepareToolkit();
-  QApplication app(argc, argv);
-  font_config.Await();
+  const auto app = StartToolkit(argc, argv, {.display = ToolkitDisplay::kOffscreenUnlessChosen});
   if (argc < 2) return 2;
   const std::string line = argv[1];
 
@@ -116,5 +112,5 @@ int main(int argc, char** argv) {
   commands.On("usage", [] { ProbeCommands::ReplyUsage(); });
 
   panel.Start();
-  return app.exec();
+  return app->exec();
 }

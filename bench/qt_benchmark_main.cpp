@@ -1,13 +1,12 @@
-// The entry of the Google Benchmark harnesses that need a QApplication: offscreen unless the
-// caller chose a platform.
+// The entry of the Google Benchmark harnesses that need a QApplication, started as the panel's
+// is, offscreen unless the caller chose a platform.
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "app/start_toolkit.h"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  const auto app = StartToolkit(argc, argv, {.display = ToolkitDisplay::kOffscreenUnlessChosen});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/font_config_warm_up.h"
 #include "app/panel_app.h"
+#include "app/start_toolkit.h"
 
 // Starts the panel as the program does and saves a picture of its window as its first paint
 // left it. Usage: app_first_paint_picture warm|cold <picture.png>
@@ -52,15 +52,11 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const std::string mode = argv[1];
   if (mode != "warm" && mode != "cold") return 2;
-  std::optional<FontConfigWarmUp> font_config;
-  if (mode == "warm") font_config.emplace();
-  PrepareToolkit();
-  QApplication app(argc, argv);
-  if (font_config) font_config->Await();
+  const auto app = StartToolkit(argc, argv, {.warm_up_fonts = mode == "warm"});
   PanelApp panel(ComPortMap([](std::int16_t port) {
     return ComPortDevice{"/nonexistent/com" + std::to_string(port), "none"};
   }));
   const AfterFirstPaint picture(panel.View().Window(), QString::fromLocal8Bit(argv[2]));
   if (!panel.Start()) return 1;
-  return app.exec();
+  return app->exec();
 }
