@@ -55,12 +55,20 @@ struct MultiGroupBand {
 template <typename Row, std::size_t N>
 using BandTable = std::array<Row, N>;
 
+// The number of the first band that holds v, or N. A number rather than a pointer: GCC 12 with
+// -fsanitize=undefined cannot compare a table's address with null in a constant expression.
+template <typename Row, std::size_t N, typename Value>
+constexpr std::size_t FindBandNumber(const BandTable<Row, N>& table, Value v) {
+  std::size_t number = 0;
+  while (number < N && !table[number].holds.Holds(v)) ++number;
+  return number;
+}
+
 // The first band that holds v, or nullptr.
 template <typename Row, std::size_t N, typename Value>
 constexpr const Row* FindBand(const BandTable<Row, N>& table, Value v) {
-  for (const Row& band : table)
-    if (band.holds.Holds(v)) return &band;
-  return nullptr;
+  const std::size_t number = FindBandNumber(table, v);
+  return number == N ? nullptr : &table[number];
 }
 
 // FindBand for a table of double bounds, with the band of each whole value below `Whole`
@@ -95,8 +103,8 @@ class BandIndex {
   static constexpr std::int8_t kNoBand = -1;
 
   constexpr std::int8_t Number(double v) const {
-    const Row* band = FindBand(table_, v);
-    return band == nullptr ? kNoBand : static_cast<std::int8_t>(band - table_.data());
+    const std::size_t number = FindBandNumber(table_, v);
+    return number == N ? kNoBand : static_cast<std::int8_t>(number);
   }
   constexpr const Row* At(std::int8_t number) const {
     return number == kNoBand ? nullptr : &table_[static_cast<std::size_t>(number)];
