@@ -26,11 +26,16 @@ LogSession::~LogSession() {
   const FrameLogFile::Summary summary = log_->Close();
   if (!summary.failure.empty())
     std::fprintf(stderr, "%s: %s\n", program_.c_str(), summary.failure.c_str());
+  const char* named = log_->Path() == "-" ? "on standard output" : log_->Path().c_str();
+  const auto total =
+      static_cast<unsigned long long>(summary.dropped + summary.written + summary.unwritten);
   if (summary.dropped > 0) {
     std::fprintf(stderr, "%s: the log %s left out %llu of %llu frames: the disk did not keep up\n",
-                 program_.c_str(),
-                 log_->Path() == "-" ? "on standard output" : log_->Path().c_str(),
-                 static_cast<unsigned long long>(summary.dropped),
-                 static_cast<unsigned long long>(summary.dropped + summary.written));
+                 program_.c_str(), named, static_cast<unsigned long long>(summary.dropped), total);
+  }
+  if (summary.unwritten > 0) {
+    std::fprintf(stderr, "%s: the log %s could not take the last %llu of %llu frames%s\n",
+                 program_.c_str(), named, static_cast<unsigned long long>(summary.unwritten), total,
+                 summary.failure.empty() ? ": its reader took nothing" : "");
   }
 }

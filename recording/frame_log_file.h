@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,10 @@
 // window) and counted. Rows reach the file every kWritePeriod; a regular file is also synced to
 // its disk once a second, on a thread of its own so that a slow disk holds up no row, and on
 // Close().
-// A write that fails stops the log for good; the panel goes on without it.
+// A write that fails stops the log for good; the panel goes on without it, and a file is cut back
+// to its last whole row (a full disk). The log's thread never waits on a reader for longer than
+// it takes to notice the end: a pipe, FIFO or terminal is written without blocking, and at
+// Close() rows that its reader does not take within kEndGrace are given up and counted.
 class FrameLogFile {
  public:
   // About a second of frames at 1 MB/s of telemetry.
@@ -30,6 +34,10 @@ class FrameLogFile {
   static constexpr std::chrono::milliseconds kFlushPeriod{1000};
   // How often the count of left-out frames is told again while it keeps growing.
   static constexpr std::chrono::seconds kDropReportPeriod{2};
+  // How long Close() waits for a reader that takes nothing, and for one that takes rows too
+  // slowly: the program's end must come within a second whatever the reader does.
+  static constexpr std::chrono::milliseconds kEndStall{300};
+  static constexpr std::chrono::milliseconds kEndGrace{700};
 
   // Told on the log's thread: why the log stopped, or that frames are being left out.
   using Report = std::function<void(const std::string& message)>;
@@ -39,7 +47,8 @@ class FrameLogFile {
     std::string error;
   };
   // Appends to `path` ("-": standard output), with the header line first when the file is new
-  // or empty. Fails when the file cannot be created or written.
+  // or empty. Fails when the file cannot be created or written, and at once for a FIFO that no
+  // process reads.
   static Opened Open(const std::string& path);
 
   ~FrameLogFile();
@@ -55,6 +64,8 @@ class FrameLogFile {
   struct Summary {
     std::uint64_t written = 0;
     std::uint64_t dropped = 0;
+    // Rows given up at the end because the reader took nothing, or a write failed.
+    std::uint64_t unwritten = 0;
     std::string failure;  // empty unless a write failed
   };
   // Writes what is queued, flushes and closes; later Add() calls are ignored.
@@ -63,18 +74,25 @@ class FrameLogFile {
   const std::string& Path() const { return path_; }
 
  private:
-  FrameLogFile(std::string path, std::FILE* file, bool owns_file, bool syncs);
+  struct Target;
+  FrameLogFile(std::string path, Target target);
   void Run();
   void SyncEverySecond();
-  bool WriteOut(const std::string& text);
+  // Writes whole rows; false when the log failed or, at the end, its reader took nothing.
+  bool WriteOut(std::string_view text);
+  // Until the reader has room; false once Close() has waited long enough for it.
+  bool WaitToWrite(std::chrono::steady_clock::time_point last_progress);
   void Sync();
   void Fail(int error);
   void ReportDrops(std::chrono::steady_clock::time_point now, bool force);
 
   const std::string path_;
-  std::FILE* file_;
-  const bool owns_file_;
-  const bool syncs_;  // a regular file: flushing also asks the disk to keep what it was given
+  int fd_;
+  const bool owns_fd_;
+  const bool regular_;           // a file on a disk: synced, and cut back to a whole row on failure
+  const int restore_flags_;      // the flags to give back to a descriptor not ours, or -1
+  int wake_pipe_[2] = {-1, -1};  // Close() wakes a log's thread that waits for its reader
+  std::chrono::steady_clock::time_point stop_at_{};  // guarded by mutex_, set by Close()
   Report report_;
 
   std::mutex mutex_;
@@ -90,6 +108,8 @@ class FrameLogFile {
   LogRowFormat format_;
   std::string text_;
   std::uint64_t written_ = 0;
+  std::uint64_t unwritten_ = 0;
+  bool reader_gone_ = false;  // the end came while the reader took nothing
   std::uint64_t dropped_reported_ = 0;
   std::chrono::steady_clock::time_point last_drop_report_{};
 

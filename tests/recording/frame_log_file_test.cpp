@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -137,8 +141,12 @@ TEST_F(FrameLogFileTest, AFileThatCannotBeWrittenIsRefusedAtOnce) {
     std::string path;
     std::string error_mentions;
   };
+  const fs::path fifo = dir_ / "nobody-reads";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<Case> kCases = {
       {(dir_ / "no-such-folder" / "log.csv").string(), "No such file or directory"},
+      // Refused at once rather than waiting for a reader that may never come.
+      {fifo.string(), "a FIFO that no process reads"},
       {dir_.string(), "Is a directory"},
       {"/dev/full", "No space left on device"},
   };
@@ -229,4 +237,144 @@ TEST_F(FrameLogFileTest, FramesTheDiskCannotTakeAreCountedAndTold) {
   EXPECT_NE(taken.back().find(std::to_string(summary.dropped) + " frames left out"),
             std::string::npos)
       << taken.back();
+}
+
+// A reader that stops reading (`servo-panel --log - | less`, then no key pressed) must not hold up
+// the program's end: Close() gives up on it, counts what it did not take, and what it did take is
+// whole rows.
+TEST_F(FrameLogFileTest, AReaderThatStallsHoldsUpTheEndOnlyBriefly) {
+  struct Case {
+    const char* what;
+    bool through_fifo;
+    std::chrono::milliseconds read_every;  // zero: never reads
+  };
+  const Case kCases[] = {
+      {"a pipe nobody reads", false, 0ms},
+      {"a FIFO nobody reads", true, 0ms},
+      {"a pipe read a little now and then", false, 100ms},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    int fds[2] = {-1, -1};
+    std::string path;
+    if (c.through_fifo) {
+      const fs::path fifo = dir_ / "stalled";
+      fs::remove(fifo);
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      fds[0] = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      path = fifo.string();
+    } else {
+      ASSERT_EQ(pipe(fds), 0);
+      path = "/dev/fd/" + std::to_string(fds[1]);
+    }
+    ASSERT_GE(fds[0], 0);
+    FrameLogFile::Opened opened = FrameLogFile::Open(path);
+    if (fds[1] >= 0) close(fds[1]);
+    ASSERT_TRUE(opened.log) << opened.error;
+    // Far more than the line holds.
+    const std::uint32_t total = 20'000;
+    std::atomic<bool> reading = true;
+    std::string text;
+    std::thread reader([&] {
+      char chunk[100];
+      while (reading && c.read_every > 0ms) {
+        const ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(c.read_every);
+      }
+    });
+    for (std::uint32_t i = 0; i < total; ++i) opened.log->Add(Numbered(i));
+    std::this_thread::sleep_for(300ms);  // the log's thread now waits for its reader
+
+    const Clock::time_point closing = Clock::now();
+    const FrameLogFile::Summary summary = opened.log->Close();
+    const Clock::duration took = Clock::now() - closing;
+    reading = false;
+    reader.join();
+    // Only a generous bound: without the give-up, Close() never returns at all.
+    EXPECT_LT(took, 5s);
+    EXPECT_GT(summary.unwritten, 0u);
+    EXPECT_EQ(summary.written + summary.unwritten + summary.dropped, total);
+    EXPECT_EQ(summary.failure, "");
+
+    char chunk[65536];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+      text.append(chunk, static_cast<std::size_t>(n));
+    close(fds[0]);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the reader got half a row";
+    EXPECT_EQ(Lines(text).size(), summary.written + 1) << "the header and every row written";
+  }
+}
+
+// The log on a disk that fills (a small tmpfs of its own, in a mount namespace of a child
+// process) ends on its last whole row, and says why it stopped.
+TEST_F(FrameLogFileTest, AFullDiskLeavesTheLogEndingOnAWholeRow) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const fs::path mount_point = dir_ / "small-disk";
+  fs::create_directory(mount_point);
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    const auto write_file = [](const char* file, const std::string& text) {
+      const int fd = open(file, O_WRONLY);
+      const bool ok =
+          fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) close(fd);
+      return ok;
+    };
+    if (uid != 0) {
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+      write_file("/proc/self/setgroups", "deny");
+      write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+      write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    } else if (unshare(CLONE_NEWNS) != 0) {
+      _exit(77);
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0)
+      _exit(77);
+    const fs::path file = mount_point / "session.csv";
+    FrameLogFile::Opened opened = FrameLogFile::Open(file.string());
+    if (!opened.log) _exit(3);
+    Reports reports;
+    opened.log->SetOnReport(std::ref(reports));
+    // Rows at about a megabyte a second, in batches that end mid-row at the disk's end.
+    for (std::uint32_t i = 0; i < 20'000 && reports.Taken().empty(); ++i) {
+      opened.log->Add(Numbered(i));
+      if (i % 100 == 0) std::this_thread::sleep_for(1ms);
+    }
+    const FrameLogFile::Summary summary = opened.log->Close();
+    const std::string head = summary.failure + "\n" + std::to_string(summary.written) + "\n";
+    const std::string text = Contents(file);
+    const std::string all = head + text;
+    if (write(out[1], all.data(), all.size()) != static_cast<ssize_t>(all.size())) _exit(4);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string all;
+  char chunk[65536];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;)
+    all.append(chunk, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a tmpfs of our own";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  const std::size_t first = all.find('\n');
+  const std::size_t second = all.find('\n', first + 1);
+  const std::string failure = all.substr(0, first);
+  const std::uint64_t written = std::stoull(all.substr(first + 1, second - first - 1));
+  const std::string text = all.substr(second + 1);
+  EXPECT_NE(failure.find("No space left on device"), std::string::npos) << failure;
+  ASSERT_FALSE(text.empty());
+  EXPECT_GT(text.size(), 32'000u) << "the disk was filled";
+  EXPECT_EQ(text.back(), '\n') << "the log ends mid-row: ..." << text.substr(text.size() - 20);
+  EXPECT_EQ(Lines(text).size(), written + 1);
 }
