@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/panel_app.h"
-#include "platform/qt_window/form_text_box.h"
 
 ComPortMap ComTwoOn(std::string device) {
   return [device = std::move(device)](std::int16_t port) {
@@ -21,7 +20,5 @@ bool MoveServoOnce(PanelApp& panel) {
 }
 
 QString ShownText(PanelApp& panel, const char* name) {
-  auto* box = panel.View().Window().findChild<QLineEdit*>(name);
-  if (auto* ours = dynamic_cast<FormTextBox*>(box)) return ours->Shown();
-  return box->text();
+  return panel.View().Window().findChild<QLineEdit*>(name)->text();
 }

@@ -14,6 +14,5 @@ ComPortMap ComTwoOn(std::string device);
 // Moves SERVO by one, as a user's first move, which opens COM 2; whether the port is open then.
 bool MoveServoOnce(PanelApp& panel);
 
-// What the text box `name` shows, read as the screen has it: without bringing the line edit's
-// own text up to date, which would cost the very work a reading saves.
+// What the text box `name` shows.
 QString ShownText(PanelApp& panel, const char* name);

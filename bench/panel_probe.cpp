@@ -21,7 +21,6 @@
 #include "bench/bench_panel.h"
 #include "bench/probe_commands.h"
 #include "bench/telemetry_frames.h"
-#include "platform/qt_window/form_text_box.h"
 
 namespace {
 
@@ -31,9 +30,7 @@ namespace {
 class FrameTimer final : public QObject {
  public:
   explicit FrameTimer(PanelApp& panel)
-      : panel_(panel),
-        sonar_box_(
-            dynamic_cast<FormTextBox*>(panel.View().Window().findChild<QLineEdit*>("Text3"))) {
+      : panel_(panel), sonar_box_(panel.View().Window().findChild<QLineEdit*>("Text3")) {
     held_.reserve(1 << 16);
     painted_.reserve(1 << 16);
     panel_.MSComm1().SetOnComm([this] {
@@ -61,7 +58,7 @@ class FrameTimer final : public QObject {
     watched->event(event);
     const std::int64_t now = MonotonicNs();
     ++paints_;
-    const unsigned shown = sonar_box_->Shown().toUInt();
+    const unsigned shown = sonar_box_->text().toUInt();
     while (next_to_paint_ < held_.size() && held_[next_to_paint_].first <= shown)
       painted_.emplace_back(held_[next_to_paint_++].first, now);
     return true;
@@ -80,7 +77,7 @@ class FrameTimer final : public QObject {
   }
 
   PanelApp& panel_;
-  FormTextBox* sonar_box_;
+  QLineEdit* sonar_box_;
   std::string last_sonar_;
   std::vector<std::pair<unsigned, std::int64_t>> held_;
   std::vector<std::pair<unsigned, std::int64_t>> painted_;

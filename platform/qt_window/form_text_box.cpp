@@ -1,19 +1,15 @@
 #include "platform/qt_window/form_text_box.h"
 
-#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <vector>
 
-#include "platform/qt_window/text_box_accessible.h"
 #include "platform/qt_window/text_box_face.h"
 
 FormTextBox::FormTextBox(const QString& text, QWidget* parent)
     : QLineEdit(text, parent), face_(new TextBoxFace(*this)) {
-  // Once for the program: a factory installed already is not added again.
-  QAccessible::installFactory(&TextBoxAccessible::ForTextBox);
   QObject::connect(this, &QObject::objectNameChanged, face_, [face = face_](const QString& name) {
     face->setObjectName(name + QStringLiteral("Face"));
   });
@@ -37,7 +33,7 @@ constexpr int kCaret = 1;
 }  // namespace
 
 void FormTextBox::Show(const QString& text) {
-  if (text == Shown()) return;
+  if (text == this->text()) return;
   if (hasFocus() || !isVisible() || !updatesEnabled() || drag_over_) {
     HideFace();
     const QFont& fitting = FittingFont(text);
@@ -55,33 +51,12 @@ void FormTextBox::Show(const QString& text) {
 // would ask for the very repaint of the whole box that is to be saved. A new font, too,
 // changes nothing but the text.
 void FormTextBox::SetQuietly(const QFont& fitting, const QString& text) {
-  behind_ = false;
   setAttribute(Qt::WA_UpdatesDisabled, true);
   writing_ = true;
   if (fitting != font()) setFont(fitting);
   setText(text);
   writing_ = false;
   setAttribute(Qt::WA_UpdatesDisabled, false);
-}
-
-QString FormTextBox::Text() {
-  CatchUp();
-  return text();
-}
-
-QString FormTextBox::TextOf(QLineEdit& box) {
-  if (auto* ours = dynamic_cast<FormTextBox*>(&box)) return ours->Text();
-  return box.text();
-}
-
-QString FormTextBox::Shown() const {
-  return behind_ ? shown_ : text();
-}
-
-// The face covers all the line edit would draw of it but the rim, which no text on the face
-// reaches: while the face shows, the line edit's own text matters only to whoever reads it.
-void FormTextBox::CatchUp() {
-  if (behind_) SetQuietly(font(), shown_);
 }
 
 bool FormTextBox::ShowOnFace(const QString& text) {
@@ -93,26 +68,18 @@ bool FormTextBox::ShowOnFace(const QString& text) {
   while (step + 1 < sizes.size() && !face_->Fits())
     if (!face_->LayOut(text, sizes[++step], inside)) return false;
   if (!face_->OnFace()) return false;
-  // A face shown anew, or a new font, has the line edit paint its rim, in its own layout of
-  // its own text. An active assistive tool is told of each text as the line edit takes it.
-  if (face_->isHidden() || sizes[step] != font() || QAccessible::isActive()) {
-    SetQuietly(sizes[step], text);
-  } else {
-    shown_ = text;
-    behind_ = text != this->text();
-  }
+  // The face covers all the line edit would draw of it but the rim, which no text on the face
+  // reaches: the line edit takes the text without painting it.
+  SetQuietly(sizes[step], text);
   face_->Show();
   return true;
 }
 
 void FormTextBox::HideFace() {
-  CatchUp();
   if (face_ != nullptr && !face_->isHidden()) face_->hide();
 }
 
 bool FormTextBox::event(QEvent* event) {
-  // Whatever reaches the box may read its text, or paint it (a grab of the box alone, say).
-  CatchUp();
   switch (event->type()) {
     case QEvent::DragEnter:
       drag_over_ = true;

@@ -10,12 +10,10 @@ class TextBoxFace;
 
 // A text box of the window. A text written while nobody works in the box shows on its face
 // (TextBoxFace): drawn there as the line edit would draw it, so that neither the frame nor
-// anything around or under the box is painted again. The line edit itself is given that text
-// only when something can read it: any event that reaches the box (a key, a click, the focus,
-// the context menu, a drag, a change of font, colours or style), an assistive tool (through
-// TextBoxAccessible), and Text. The line edit paints its inside itself again as soon as the box
-// takes the focus, something is dragged over it, or its font, colours, style, place or
-// visibility change, until the next text written while it is idle.
+// anything around or under the box is painted again. The line edit holds every text at once,
+// for whatever reads it. The line edit paints its inside itself again as soon as the box takes
+// the focus, something is dragged over it, or its font, colours, style, place or visibility
+// change, until the next text written while it is idle.
 class FormTextBox final : public QLineEdit {
  public:
   FormTextBox(const QString& text, QWidget* parent);
@@ -25,16 +23,6 @@ class FormTextBox final : public QLineEdit {
   // smaller one, a point at a time, while it does not, so that it shows whole rather than cut at
   // the front.
   void Show(const QString& text);
-  // The text the box holds, the line edit brought up to date first. QLineEdit::text() may still
-  // lag behind the face.
-  QString Text();
-  // Of a text box of the window, its Text; of any other line edit, its text().
-  static QString TextOf(QLineEdit& box);
-  // What the box shows, without bringing the line edit up to date.
-  QString Shown() const;
-  // Gives the line edit the text its face shows, if it lags behind.
-  void CatchUp();
-
   static constexpr int kLeastPoints = 6;
 
  protected:
@@ -73,10 +61,6 @@ class FormTextBox final : public QLineEdit {
   bool drag_over_ = false;
   // Show is changing the font, which asks for no repaint of the whole box.
   bool writing_ = false;
-  // The text on the face, which the line edit has not been given yet.
-  QString shown_;
-  bool behind_ = false;
-
   // The metrics of the font last measured with: every new reading is measured, nearly always in
   // the same font, and setting metrics up costs more than the measuring.
   mutable QFont measured_font_;

@@ -19,7 +19,6 @@
 
 #include "app/log_session.h"
 #include "app/panel_app.h"
-#include "platform/qt_window/form_text_box.h"
 #include "tests/serial/pty_pair.h"
 #include "tools/board_sim/frame_log.h"
 #include "tools/board_sim/replay_board.h"
@@ -78,7 +77,7 @@ class LoggedPanel : public testing::Test {
 
   QScrollBar* Servo() { return panel_->View().Window().findChild<QScrollBar*>("SERVO"); }
   std::string BoxText(const char* name) {
-    return FormTextBox::TextOf(*panel_->View().Window().findChild<QLineEdit*>(name)).toStdString();
+    return panel_->View().Window().findChild<QLineEdit*>(name)->text().toStdString();
   }
   std::string NoticeText() {
     const auto* notice = panel_->View().Window().findChild<QLabel*>("Notice");

@@ -12,7 +12,6 @@
 #include "app/panel_app.h"
 #include "form/form1_design.h"
 #include "panel/control_roles.h"
-#include "platform/qt_window/form_text_box.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/view/window_probe.h"
 
@@ -40,7 +39,7 @@ struct EndToEnd : ::testing::Test {
 
   QScrollBar* Servo() { return panel.View().Window().findChild<QScrollBar*>("SERVO"); }
   QString BoxText(const char* name) {
-    return FormTextBox::TextOf(*panel.View().Window().findChild<QLineEdit*>(name));
+    return panel.View().Window().findChild<QLineEdit*>(name)->text();
   }
   void PressRight() { QTest::keyClick(Servo(), Qt::Key_Right); }
 

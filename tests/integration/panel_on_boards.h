@@ -13,7 +13,6 @@
 #include <string>
 
 #include "app/panel_app.h"
-#include "platform/qt_window/form_text_box.h"
 #include "tests/serial/pty_pair.h"
 
 // The panel as the program runs it (real window offscreen, real serial facade), with a board
@@ -45,7 +44,7 @@ struct PanelOnBoards {
   QWidget& Window() { return panel.View().Window(); }
   QScrollBar* Servo() { return Window().findChild<QScrollBar*>("SERVO"); }
   std::string BoxText(const char* name) {
-    return FormTextBox::TextOf(*Window().findChild<QLineEdit*>(name)).toStdString();
+    return Window().findChild<QLineEdit*>(name)->text().toStdString();
   }
   QLabel* Notice() { return Window().findChild<QLabel*>("Notice"); }
   bool NoticeShows(const std::string& part) {

@@ -17,7 +17,6 @@
 
 #include "app/panel_app.h"
 #include "platform/qt_serial/com_port_bindings.h"
-#include "platform/qt_window/form_text_box.h"
 #include "tests/serial/fake_serial_devices.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/serial/scoped_environment.h"
@@ -134,7 +133,7 @@ TEST_F(PortBoxMenu, ChoosingAnAdapterBindsItsStableNameAndMovesTheOpenPortAtOnce
   EXPECT_TRUE(panel.MSComm1().PortOpen());
   usb0.Write(std::string("\x2c\x01\x07\x64", 4));
   ASSERT_TRUE(PumpEventsUntil([&] {
-    return FormTextBox::TextOf(*PortBox()->window()->findChild<QLineEdit*>("Text1")) == "100";
+    return PortBox()->window()->findChild<QLineEdit*>("Text1")->text() == "100";
   })) << "the frames of the new device show";
 
   MoveServo();
@@ -164,7 +163,7 @@ TEST_F(PortBoxMenu, TheDefaultRemovesTheBindingAndTheBoxsPortIsTheOneBound) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(Link(2))));
 
   Window().findChild<QPushButton*>("Command4")->click();
-  ASSERT_TRUE(PumpEventsUntil([&] { return FormTextBox::TextOf(*PortBox()) == "COM 3"; }));
+  ASSERT_TRUE(PumpEventsUntil([&] { return PortBox()->text() == "COM 3"; }));
   EXPECT_EQ(EntryTexts().at(2), "COM 3 \u2192 /dev/ttyS2");
   Choose(kFtdiLine);
   EXPECT_EQ(fs::read_symlink(Link(3)), by_id / kFtdiStableName);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/panel_app.h"
-#include "platform/qt_window/form_text_box.h"
 #include "tests/serial/fake_serial_devices.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/serial/scoped_environment.h"
@@ -41,7 +40,7 @@ struct ReconnectEndToEnd : ::testing::Test {
   }
   QWidget& Window() { return panel.View().Window(); }
   std::string BoxText(const char* name) {
-    return FormTextBox::TextOf(*Window().findChild<QLineEdit*>(name)).toStdString();
+    return Window().findChild<QLineEdit*>(name)->text().toStdString();
   }
   QLabel* Notice() { return Window().findChild<QLabel*>("Notice"); }
   void OpenByAMove(PtyPair& board) {

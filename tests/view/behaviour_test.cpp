@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/panel_canvas_painting.h"
 #include "tests/view/paint_watch.h"
 #include "tests/view/shown_form1.h"
@@ -197,7 +196,7 @@ TEST(Form1Text, AStormOfWritesCostsOneSetTextAndTextReadsTheLastAtOnce) {
     shown.view.SetText(TextBoxName::Text3, std::to_string(i));
     ASSERT_EQ(shown.view.Text(TextBoxName::Text3), std::to_string(i));
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return FormTextBox::TextOf(*text3) == "5000"; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text3->text() == "5000"; }));
   EXPECT_EQ(shown_texts.count(), 1);
   // Nothing written since: nothing more to show.
   PassSomeRefreshes();
@@ -213,7 +212,7 @@ TEST(Form1Text, TextReadsWhatTheUserTyped) {
   EXPECT_EQ(shown.view.Text(TextBoxName::Text2), "COM 9");
   shown.view.SetText(TextBoxName::Text2, "COM 3");
   EXPECT_EQ(shown.view.Text(TextBoxName::Text2), "COM 3");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return FormTextBox::TextOf(*text2) == "COM 3"; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text2->text() == "COM 3"; }));
 }
 
 // What a source of bytes hands on at the start of a refresh is shown by that same refresh, and
@@ -226,7 +225,7 @@ TEST(Form1Refresh, WhatTheStartOfARefreshWritesShowsInThatRefresh) {
   int starts = 0;
   std::vector<QString> shown_at_start;
   shown.view.SetBeforeRefresh([&] {
-    shown_at_start.push_back(FormTextBox::TextOf(*text3));
+    shown_at_start.push_back(text3->text());
     ++starts;
     if (starts <= 3) shown.view.SetText(TextBoxName::Text3, std::to_string(starts));
     return starts < 5;
@@ -255,7 +254,7 @@ TEST(Form1Text, ANewTextRepaintsOnlyTheInsideOfItsBox) {
   shown.view.SetText(TextBoxName::Text3, "12345");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !box_paints.regions.empty(); }));
   PassSomeRefreshes();
-  EXPECT_EQ(FormTextBox::TextOf(*text3), "12345");
+  EXPECT_EQ(text3->text(), "12345");
   ASSERT_EQ(box_paints.regions.size(), 1u);
   const QRect painted = box_paints.regions[0].boundingRect();
   EXPECT_TRUE(text3->rect().adjusted(1, 1, -1, -1).contains(painted)) << "the frame stays as it is";
@@ -266,7 +265,7 @@ TEST(Form1Text, ANewTextRepaintsOnlyTheInsideOfItsBox) {
   text3->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return text3->hasFocus(); }));
   shown.view.SetText(TextBoxName::Text3, "7");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return FormTextBox::TextOf(*text3) == "7"; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text3->text() == "7"; }));
 }
 
 TEST(Form1Canvas, ShapeWritesRepaintOnlyTheirBoxesOnceForManyWrites) {

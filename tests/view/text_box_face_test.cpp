@@ -126,7 +126,7 @@ TEST(TextBoxFace, ShowsEveryTextPixelForPixelAsTheLineEditPaintsIt) {
       const QString text = QString::fromUtf8(c.text);
       SCOPED_TRACE(std::string(b.object) + " \"" + c.text + "\"");
       shown.view.SetText(b.name, c.text);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return FormTextBox::TextOf(*box) == text; }));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return box->text() == text; }));
       Paint();
       EXPECT_EQ(box->font().pointSize(), FittingPoints(*box, text));
       EXPECT_EQ(face->isVisible(), c.on_face);
@@ -145,7 +145,7 @@ namespace {
 // Writes a text and lets the refresh that shows it, and its repaint, through.
 void Write(ShownForm1& shown, TextBoxName name, QLineEdit& box, const char* text) {
   shown.view.SetText(name, text);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return FormTextBox::TextOf(box) == QString::fromUtf8(text); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box.text() == QString::fromUtf8(text); }));
   Paint();
 }
 
@@ -194,7 +194,6 @@ TEST(TextBoxFace, EveryReadingTakesItsFontAndTheLineEditsPixels) {
         return OnScreen(window).copy(QRect((area.topLeft() * dpr), area.size() * dpr));
       };
       const QImage written = picture();
-      box->CatchUp();
       face->hide();
       Paint();
       EXPECT_EQ(Difference(written, picture()), "");

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "panel/control_roles.h"
-#include "platform/qt_window/form_text_box.h"
 #include "tests/view/shown_form1.h"
 #include "tests/view/window_probe.h"
 
@@ -99,8 +98,7 @@ TEST(TextBoxes, TextReadsExactlyWhatWasWrittenOrTypedWhateverItsLength) {
       shown.view.SetText(kPortBox, text);
       EXPECT_EQ(shown.view.Text(kPortBox), text) << "written over \"" << before << "\"";
       Settle();
-      EXPECT_EQ(FormTextBox::TextOf(*box).toStdString(), text)
-          << "written over \"" << before << "\"";
+      EXPECT_EQ(box->text().toStdString(), text) << "written over \"" << before << "\"";
     }
     box->setFocus();
     box->selectAll();
@@ -127,7 +125,7 @@ TEST(TextBoxes, WritesBetweenRefreshesStillReachTheBoxOnceARefresh) {
   for (int reading = 100; reading < 200; ++reading)
     shown.view.SetText(kSonarBox, std::to_string(reading));
   Settle();
-  EXPECT_EQ(FormTextBox::TextOf(*box).toStdString(), "199");
+  EXPECT_EQ(box->text().toStdString(), "199");
   EXPECT_LE(shown_texts.count(), 2) << "every write went to the widget";
 }
 
@@ -144,7 +142,7 @@ TEST(TextBoxes, TheSonarBoxShowsEveryReadingWholeSteppingItsFontDownOnlyWhenItMu
     SCOPED_TRACE(r.reading);
     shown.view.SetText(kSonarBox, r.reading);
     Settle();
-    EXPECT_EQ(FormTextBox::TextOf(*box).toStdString(), r.reading);
+    EXPECT_EQ(box->text().toStdString(), r.reading);
     if (!r.design_font) {
       EXPECT_LE(box->font().pointSize(), kDesignPoints);
     } else if (*r.design_font) {
