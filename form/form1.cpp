@@ -6,6 +6,7 @@
 
 #include "form/startup.h"
 #include "panel/control_roles.h"
+#include "panel/frame_aligner.h"
 #include "panel/panel_view.h"
 #include "panel/port_selector.h"
 #include "panel/receive_handler.h"
@@ -101,6 +102,10 @@ void Form1::OnComm() {
   Run([this] {
     const bool completes_frame = form_.state.FramePosition == kLastSlot;
     ReceiveTelemetryByte(form_);
+    if (const std::int16_t shift = form_.state.Aligner.TakeShift()) {
+      notice_.ShowNotice(RealignmentMessage(shift));
+      if (on_realigned_) on_realigned_(shift);
+    }
     if (on_frame_shown_ && completes_frame && form_.state.FramePosition == 0) {
       on_frame_shown_(ShownFrameOf(form_));
     }
@@ -109,6 +114,10 @@ void Form1::OnComm() {
 
 void Form1::SetOnFrameShown(std::function<void(const ShownFrame&)> on_frame_shown) {
   on_frame_shown_ = std::move(on_frame_shown);
+}
+
+void Form1::SetOnRealigned(std::function<void(std::int16_t shift)> on_realigned) {
+  on_realigned_ = std::move(on_realigned);
 }
 
 void Form1::PortOpened() {

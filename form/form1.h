@@ -37,6 +37,10 @@ class Form1 final : public FormEvents {
   // handler failed part way is not told. For a log beside the window: the handlers are unchanged.
   void SetOnFrameShown(std::function<void(const ShownFrame&)> on_frame_shown);
 
+  // Told after each OnComm on which the frame count moved to follow the line, with how many bytes
+  // it was out by; the user is told in a notice as well.
+  void SetOnRealigned(std::function<void(std::int16_t shift)> on_realigned);
+
   // False once the program has been ended; no handler runs after that.
   bool Running() const { return running_; }
   // Why Load could not finish, if it could not; the program then ends without showing the window.
@@ -52,6 +56,7 @@ class Form1 final : public FormEvents {
   FormContext form_;
   UserNotice& notice_;
   std::function<void(const ShownFrame&)> on_frame_shown_;
+  std::function<void(std::int16_t)> on_realigned_;
   bool running_ = true;
   std::string load_failure_;
 };

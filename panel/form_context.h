@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "panel/frame_aligner.h"
 #include "panel/short_text.h"
 
 class PanelView;
@@ -19,6 +20,8 @@ struct FormState {
   FrameSlotTexts FrameSlots{};
   // The slot the next received byte goes to; 0 to 3 between events.
   std::int16_t FramePosition = 0;
+  // Moves FramePosition when the line's pauses agree that it is out of step with the board.
+  FrameAligner Aligner{};
   // The port selector's place in its cycle; 0 to 3 between events.
   std::int16_t PortIndex = 0;
 };

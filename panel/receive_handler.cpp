@@ -51,6 +51,7 @@ void ReceiveTelemetryByte(FormContext& form) {
   FormState& s = form.state;
   const std::string received = form.MSComm1.Input();
   if (received.empty()) return;  // no character after all: nothing to store or show
+  s.FramePosition = s.Aligner.Place(form.MSComm1.InputQuietMs(), s.FramePosition);
   s.FrameSlots.at(static_cast<std::size_t>(s.FramePosition))
       .Assign(ByteText(CharacterCode(received)));
   s.FramePosition = AddOne(s.FramePosition);
@@ -69,4 +70,5 @@ void ReceiveTelemetryByte(FormContext& form) {
 
 void StartNewFrameCount(FormContext& form) {
   form.state.FramePosition = 0;
+  form.state.Aligner.Forget();
 }

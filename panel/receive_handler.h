@@ -2,7 +2,8 @@
 
 struct FormContext;
 
-// OnComm of MSComm1: store one received byte, and on every fourth byte show the frame.
+// OnComm of MSComm1: store one received byte, and on every fourth byte show the frame. A byte that
+// the line's pauses agree begins a frame goes to slot 0 whatever the count said (FrameAligner).
 void ReceiveTelemetryByte(FormContext& form);
 
 // The port has just opened: its first byte is byte 0 of a frame, as at start-up. The slots keep

@@ -33,6 +33,11 @@ class SerialPort {
   // Takes up to InputLen received characters; each character's code is the byte's value.
   // Empty when nothing is waiting.
   virtual std::string Input() = 0;
+  // How long the line had been quiet before the first character the last Input took, in whole
+  // milliseconds, as far as the port could see it: 0 for a character that came in one read with
+  // the one before it, or in a read that gathered what had waited (the first after an opening,
+  // or one taken at a refresh), since when those arrived is not known.
+  virtual std::int32_t InputQuietMs() const = 0;
 
   // Raised on the window's thread once per received character.
   virtual void SetOnComm(std::function<void()> handler) = 0;

@@ -28,6 +28,7 @@ class BufferSerialPort : public SerialPort {
     if (++next_ == bytes_.size()) next_ = 0;
     return std::string(1, byte);
   }
+  std::int32_t InputQuietMs() const override { return 0; }
   void SetOnComm(std::function<void()>) override {}
 
  private:

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -51,10 +52,19 @@ class RecordingSerialPort : public SerialPort {
   }
   std::string Input() override {
     log_.push_back("Input");
+    input_quiet_ms = 0;
     if (input.empty()) return {};
     std::string one(1, input.front());
     input.pop_front();
+    if (!quiet_ms.empty()) {
+      input_quiet_ms = quiet_ms.front();
+      quiet_ms.pop_front();
+    }
     return one;
+  }
+  std::int32_t InputQuietMs() const override {
+    log_.push_back("InputQuietMs");
+    return input_quiet_ms;
   }
   void SetOnComm(std::function<void()> handler) override { on_comm = std::move(handler); }
 
@@ -64,11 +74,26 @@ class RecordingSerialPort : public SerialPort {
     for (std::size_t i = 0; i < bytes.size(); ++i) on_comm();
   }
 
+  // Queues bytes that come after the line was quiet for `ms`: the first is told so, the rest come
+  // right behind it.
+  void QueueAfterQuiet(std::int32_t ms, std::initializer_list<int> bytes) {
+    quiet_ms.resize(input.size(), 0);
+    std::int32_t quiet = ms;
+    for (int b : bytes) {
+      quiet_ms.push_back(quiet);
+      input.push_back(static_cast<char>(b));
+      quiet = 0;
+    }
+  }
+
   bool open = false;
   std::int16_t comm_port = 0;
   std::string settings;
   std::string output;
   std::deque<char> input;
+  // The quiet before each queued byte, where a test gives it; 0 for the rest.
+  std::deque<std::int32_t> quiet_ms;
+  std::int32_t input_quiet_ms = 0;
   std::optional<std::string> open_failure;
   std::function<void()> on_comm;
 

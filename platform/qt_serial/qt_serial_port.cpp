@@ -1,5 +1,7 @@
 #include "platform/qt_serial/qt_serial_port.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/qt_serial/apply_line_settings.h"
@@ -157,6 +159,12 @@ void QtSerialPort::SetOutput(std::string_view characters) {
 
 std::string QtSerialPort::Input() {
   const std::string_view taken = received_.Take(static_cast<std::size_t>(input_len_));
+  input_quiet_ms_ = 0;
+  if (quiet_pending_ && !taken.empty()) {
+    if (quiet_ahead_ == 0) input_quiet_ms_ = read_quiet_ms_;
+    quiet_pending_ = quiet_ahead_ >= taken.size();
+    quiet_ahead_ -= std::min(quiet_ahead_, taken.size());
+  }
   // One character, what each OnComm takes, is put in place rather than copied by the general
   // constructor: this runs for every received byte. One string for both, returned in place.
   std::string characters;
@@ -215,6 +223,8 @@ std::optional<QtSerialPort::OpenRefusal> QtSerialPort::TryOpen(Opener opener) {
   ++line_generation_;
   received_.Clear();
   unannounced_ = 0;
+  last_read_at_.reset();
+  quiet_pending_ = false;
   read_notifier_ = ReadNotifierOf(port_);
   hang_up_watch_ = std::make_unique<SerialHangUpWatch>(
       port_, [this] { FailLine(HangUpMessage(comm_port_, device_)); });
@@ -265,6 +275,8 @@ void QtSerialPort::Close() {
   ++line_generation_;
   received_.Clear();
   unannounced_ = 0;
+  last_read_at_.reset();
+  quiet_pending_ = false;
   if (!port_.isOpen()) return;
   // Bytes still in Qt's buffer go to this line before it closes.
   if (port_.bytesToWrite() > 0 && LineTakesBytesNow(port_)) port_.flush();
@@ -278,9 +290,11 @@ void QtSerialPort::Close() {
 void QtSerialPort::DeliverReceived() {
   const qint64 waiting = port_.bytesAvailable();
   if (waiting <= 0) return;
+  const auto now = std::chrono::steady_clock::now();
   char* room = received_.Reserve(static_cast<std::size_t>(waiting));
   const qint64 read = port_.read(room, waiting);
   if (read <= 0) return;
+  MarkQuietBefore(now);
   received_.Commit(static_cast<std::size_t>(read));
   ++reads_;
 
@@ -298,6 +312,19 @@ void QtSerialPort::DeliverReceived() {
     HoldReads();
   else
     ReleaseReads();
+}
+
+// Bytes that a read takes at a refresh, or the first read of a line, may have come at any time
+// since the read before: only a read woken by the line itself tells how quiet the line was.
+void QtSerialPort::MarkQuietBefore(std::chrono::steady_clock::time_point now) {
+  const std::optional<std::chrono::steady_clock::time_point> before = last_read_at_;
+  last_read_at_ = now;
+  if (!before || taking_for_refresh_) return;
+  const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - *before).count();
+  if (quiet <= 0) return;
+  read_quiet_ms_ = static_cast<std::int32_t>(std::min<std::int64_t>(quiet, INT32_MAX));
+  quiet_ahead_ = received_.Waiting();
+  quiet_pending_ = true;
 }
 
 void QtSerialPort::HoldReads() {
@@ -319,7 +346,9 @@ bool QtSerialPort::TakeBeforeRefresh() {
   if (!holding_) return false;
   const std::uint64_t reads = reads_;
   // A zero timeout: it polls the line once and reads what is there, it never waits.
+  taking_for_refresh_ = true;
   port_.waitForReadyRead(0);
+  taking_for_refresh_ = false;
   if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
   if (reads_ == reads) ReleaseReads();
   return holding_;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSerialPort>
 #include <QSocketNotifier>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +72,9 @@ class QtSerialPort final : public QObject, public SerialPort {
 
   void SetOutput(std::string_view characters) override;
   std::string Input() override;
+  // Measured from one read of the line to the next: while reads are held for a refresh, only a
+  // read that the line's own notifier woke, after a refresh had found the line quiet, tells it.
+  std::int32_t InputQuietMs() const override { return input_quiet_ms_; }
 
   // The handler must not throw (Form1 catches every failure of its handlers).
   void SetOnComm(std::function<void()> handler) override;
@@ -94,6 +98,7 @@ class QtSerialPort final : public QObject, public SerialPort {
   void LoseLine();
   void Close();
   void DeliverReceived();
+  void MarkQuietBefore(std::chrono::steady_clock::time_point now);
   void HoldReads();
   void ReleaseReads();
   bool TakeBeforeRefresh();
@@ -125,7 +130,16 @@ class QtSerialPort final : public QObject, public SerialPort {
   // QSerialPort's own notifier for incoming bytes; off while reads are held for a refresh.
   QPointer<QSocketNotifier> read_notifier_;
   bool holding_ = false;
+  bool taking_for_refresh_ = false;
   std::uint64_t reads_ = 0;
+
+  // The quiet before the first byte of the last read that had one to tell, and how many waiting
+  // bytes Input takes before it; InputQuietMs reports it for that byte alone.
+  std::optional<std::chrono::steady_clock::time_point> last_read_at_;
+  std::int32_t read_quiet_ms_ = 0;
+  std::size_t quiet_ahead_ = 0;
+  bool quiet_pending_ = false;
+  std::int32_t input_quiet_ms_ = 0;
 
   ComPortDevice device_;
   std::int16_t comm_port_ = 1;

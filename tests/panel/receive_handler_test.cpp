@@ -76,9 +76,9 @@ TEST_F(ReceiveFixture, TheFirstThreeBytesOnlyStoreTheirTextAndSetTheFillFromTheE
   Receive({10, 1, 7});
   EXPECT_EQ(FrameSlots, (FrameSlotTexts{"10", "1", "7", ""}));
   EXPECT_EQ(FramePosition, 3);
-  EXPECT_EQ(log, Calls({{"Input", "FillColor Shape61 0"},
-                        {"Input", "FillColor Shape61 0"},
-                        {"Input", "FillColor Shape61 0"}}));
+  EXPECT_EQ(log, Calls({{"Input", "InputQuietMs", "FillColor Shape61 0"},
+                        {"Input", "InputQuietMs", "FillColor Shape61 0"},
+                        {"Input", "InputQuietMs", "FillColor Shape61 0"}}));
   EXPECT_EQ(view.text, shown_before);
   EXPECT_EQ(view.visible, visible_before);
 }
@@ -87,7 +87,7 @@ TEST_F(ReceiveFixture, TheFourthByteShowsSonarThenInfraredThenPulseAndEndsWithTh
   Receive({52, 1, 7});
   log.clear();
   Receive({100});
-  EXPECT_EQ(log, Calls({{"Input", "Text Text3 308", "Text? Text3"},
+  EXPECT_EQ(log, Calls({{"Input", "InputQuietMs", "Text Text3 308", "Text? Text3"},
                         BarWrites(kSonarBars, 16),
                         {"Text Text4 7", "Text? Text4"},
                         BarWrites(kInfraredBars, 18),
@@ -98,9 +98,9 @@ TEST_F(ReceiveFixture, TheBytesAfterAFrameRepeatItsFillAndLeaveTheOutlineAlone) 
   Receive(Frame{10, 1, 7, 255});
   log.clear();
   Receive({20, 2, 30});
-  EXPECT_EQ(log, Calls({{"Input", "FillColor Shape61 76500"},
-                        {"Input", "FillColor Shape61 76500"},
-                        {"Input", "FillColor Shape61 76500"}}));
+  EXPECT_EQ(log, Calls({{"Input", "InputQuietMs", "FillColor Shape61 76500"},
+                        {"Input", "InputQuietMs", "FillColor Shape61 76500"},
+                        {"Input", "InputQuietMs", "FillColor Shape61 76500"}}));
   EXPECT_EQ(FrameSlots, (FrameSlotTexts{"20", "2", "30", "255"}));
   EXPECT_EQ(FramePosition, 3);
 }
@@ -166,4 +166,23 @@ TEST(ReceiveThroughForm1, AnEventWithoutACharacterIsNoFailureAndTheNextBytesGoOn
   EXPECT_EQ(view.text[TextBoxIndex(TextBoxName::Text3)], "308");
   EXPECT_EQ(view.text[TextBoxIndex(TextBoxName::Text1)], "100");
   EXPECT_TRUE(form.Running());
+}
+
+// The board pauses between frames; the port opened on a frame's last two bytes.
+TEST(ReceiveThroughForm1, PausesThatAgreeBringTheCountInStepAndTheUserIsToldOnce) {
+  FakedForm1 faked;
+  auto& [log, view, MSComm1, notice, form] = faked;
+  form.Load();
+  std::vector<std::int16_t> told;
+  form.SetOnRealigned([&](std::int16_t shift) { told.push_back(shift); });
+  MSComm1.QueueAfterQuiet(0, {7, 100});
+  for (int frame = 0; frame < 6; ++frame) MSComm1.QueueAfterQuiet(25, {10, 1, 7, 100});
+  while (!MSComm1.input.empty()) form.OnComm();
+  EXPECT_EQ(view.text[TextBoxIndex(TextBoxName::Text3)], "266");
+  EXPECT_EQ(view.text[TextBoxIndex(TextBoxName::Text4)], "7");
+  EXPECT_EQ(view.text[TextBoxIndex(TextBoxName::Text1)], "100");
+  EXPECT_EQ(form.State().FramePosition, 0);
+  EXPECT_EQ(told, std::vector<std::int16_t>{2});
+  EXPECT_EQ(notice.notices,
+            std::vector<std::string>{"readings were out of step by 2 bytes: realigned"});
 }
