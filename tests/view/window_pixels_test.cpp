@@ -215,7 +215,7 @@ TEST(Form1Picture, EdgesAreSharp) {
   };
   const std::vector<Crossing> crossings = {
       {"Line1(0), 5 px", Twips(1500, 20), Twips(1500, 220), {Hex(kBack), blue}, blue, 5},
-      {"Line33(1), 10 px", Twips(9980, 1300), Twips(10165, 1300), {Hex(kBack), blue}, blue, 10},
+      {"Line33(1), 10 px", Twips(9980, 1300), Twips(10150, 1300), {Hex(kBack), blue}, blue, 10},
       {"Line17, 3 px",
        Twips(5200, 8450),
        Twips(5200, 8620),
