@@ -17,12 +17,13 @@ LogSession::LogSession(std::string program, std::unique_ptr<FrameLogFile> log, P
     QMetaObject::invokeMethod(
         window, [view, message] { view->ShowNotice(message); }, Qt::QueuedConnection);
   });
-  panel.Form().SetOnFrameShown([&file](const ShownFrame& frame) {
+  shown_frames_ = panel.Form().SubscribeToShownFrames([&file](const ShownFrame& frame) {
     file.Add({std::chrono::system_clock::now(), frame});
   });
 }
 
 LogSession::~LogSession() {
+  shown_frames_ = {};
   const FrameLogFile::Summary summary = log_->Close();
   if (!summary.failure.empty())
     std::fprintf(stderr, "%s: %s\n", program_.c_str(), summary.failure.c_str());

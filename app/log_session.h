@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "form/shown_frame_subscribers.h"
 #include "recording/frame_log_file.h"
 
 class PanelApp;
@@ -20,4 +21,5 @@ class LogSession {
  private:
   std::string program_;
   std::unique_ptr<FrameLogFile> log_;
+  ShownFrameSubscribers::Subscription shown_frames_;
 };

@@ -106,14 +106,16 @@ void Form1::OnComm() {
       notice_.ShowNotice(RealignmentMessage(shift));
       if (on_realigned_) on_realigned_(shift);
     }
-    if (on_frame_shown_ && completes_frame && form_.state.FramePosition == 0) {
-      on_frame_shown_(ShownFrameOf(form_));
-    }
+    if (completes_frame && form_.state.FramePosition == 0 && !shown_frame_subscribers_.Empty())
+      shown_frame_subscribers_.Tell(ShownFrameOf(form_), [this](const std::exception& failure) {
+        notice_.ShowNotice(failure.what());
+      });
   });
 }
 
-void Form1::SetOnFrameShown(std::function<void(const ShownFrame&)> on_frame_shown) {
-  on_frame_shown_ = std::move(on_frame_shown);
+ShownFrameSubscribers::Subscription Form1::SubscribeToShownFrames(
+    ShownFrameSubscribers::Subscriber subscriber) {
+  return shown_frame_subscribers_.Subscribe(std::move(subscriber));
 }
 
 void Form1::SetOnRealigned(std::function<void(std::int16_t shift)> on_realigned) {

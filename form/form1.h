@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "form/shown_frame_subscribers.h"
 #include "panel/form_context.h"
 #include "panel/form_events.h"
 #include "panel/shown_frame.h"
@@ -33,9 +34,11 @@ class Form1 final : public FormEvents {
   // The open line failed outside any handler (a hang-up); the port is closed by then.
   void LineFailed(const std::string& message);
 
-  // Told after each OnComm that completed and showed a frame, with what it showed; a frame whose
-  // handler failed part way is not told. For a log beside the window: the handlers are unchanged.
-  void SetOnFrameShown(std::function<void(const ShownFrame&)> on_frame_shown);
+  // Told after each OnComm that completed and showed a frame, with what it showed, until the
+  // subscription is dropped; a frame whose handler failed part way is not told. For the log and
+  // other views beside the window: the handlers are unchanged.
+  [[nodiscard]] ShownFrameSubscribers::Subscription SubscribeToShownFrames(
+      ShownFrameSubscribers::Subscriber subscriber);
 
   // Told after each OnComm on which the frame count moved to follow the line, with how many bytes
   // it was out by; the user is told in a notice as well.
@@ -55,7 +58,7 @@ class Form1 final : public FormEvents {
 
   FormContext form_;
   UserNotice& notice_;
-  std::function<void(const ShownFrame&)> on_frame_shown_;
+  ShownFrameSubscribers shown_frame_subscribers_;
   std::function<void(std::int16_t)> on_realigned_;
   bool running_ = true;
   std::string load_failure_;
