@@ -89,6 +89,10 @@ QScrollBar* CreateScrollBar(const ScrollBarDesign& design, QWidget& window) {
   return bar;
 }
 
+// Where a notice shows its whole text when asked: inside the servo panel's frame, between its
+// heading and the tops of its tallest bars, where the design draws nothing.
+constexpr TwipRect kNoticeDetailsBox{240, 690, 5280, 1410};
+
 // The lowest edge of everything the design draws: the notice goes below it.
 int DesignBottom(const WindowDesign& design) {
   int bottom = 0;
@@ -149,7 +153,7 @@ FormControls BuildFormControls(const WindowDesign& design, QWidget& window) {
     throw std::logic_error("the window design needs exactly one scroll bar");
   controls.servo = CreateScrollBar(design.scroll_bars.front(), window);
 
-  controls.notice = new NoticeBanner(&window, DesignBottom(design));
+  controls.notice = new NoticeBanner(&window, DesignBottom(design), WidgetRect(kNoticeDetailsBox));
   SetTabOrder(design, controls);
   return controls;
 }

@@ -3,7 +3,8 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <algorithm>
-#include <climits>
+
+#include "platform/qt_window/notice_text.h"
 
 namespace {
 
@@ -14,32 +15,43 @@ constexpr int kPadding = 1;
 const QColor kNoticeBack(0xFF, 0xFF, 0xE1);
 const QColor kNoticeText = Qt::black;
 
-bool FitsIn(const QFont& font, const QString& text, const QSize& room) {
-  const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), INT_MAX),
-                                                       Qt::AlignCenter | Qt::TextWordWrap, text);
-  return needed.width() <= room.width() && needed.height() <= room.height();
+// Plain text, so that a device path such as "<h1>x" shows as written.
+void LookLikeANotice(QLabel& label) {
+  label.setTextFormat(Qt::PlainText);
+  label.setAlignment(Qt::AlignCenter);
+  label.setWordWrap(true);
+  label.setMargin(kPadding);
+  label.setFocusPolicy(Qt::NoFocus);
+  label.setAutoFillBackground(true);
+  QPalette colours = label.palette();
+  colours.setColor(QPalette::Window, kNoticeBack);
+  colours.setColor(QPalette::WindowText, kNoticeText);
+  label.setPalette(colours);
+  label.hide();
+}
+
+QSize TextRoom(const QLabel& label) {
+  const int margin = label.margin();
+  return label.contentsRect().marginsRemoved(QMargins(margin, margin, margin, margin)).size();
 }
 
 }  // namespace
 
-NoticeBanner::NoticeBanner(QWidget* window, int top) : QLabel(window), top_(top) {
+NoticeBanner::NoticeBanner(QWidget* window, int top, const QRect& details)
+    : QLabel(window), top_(top), details_(new QLabel(window)) {
   setObjectName("Notice");
-  // A device path such as "<h1>x" shows as written.
-  setTextFormat(Qt::PlainText);
-  setAlignment(Qt::AlignCenter);
-  setMargin(kPadding);
-  setFocusPolicy(Qt::NoFocus);
-  setAutoFillBackground(true);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Window, kNoticeBack);
-  colours.setColor(QPalette::WindowText, kNoticeText);
-  setPalette(colours);
-  hide();
+  LookLikeANotice(*this);
+  details_->setObjectName("NoticeDetails");
+  details_->setFrameShape(QFrame::Box);
+  LookLikeANotice(*details_);
+  details_->setGeometry(details);
+  details_->installEventFilter(this);
 }
 
 void NoticeBanner::Show(const QString& message, std::int16_t port) {
   message_ = message;
   port_ = port;
+  details_->hide();
   Place();
   raise();
   show();
@@ -51,6 +63,7 @@ void NoticeBanner::WithdrawAbout(std::int16_t port) {
 
 void NoticeBanner::Dismiss() {
   hide();
+  details_->hide();
   message_.clear();
   port_ = 0;
 }
@@ -74,28 +87,40 @@ void NoticeBanner::Place() {
   FitMessage();
 }
 
-// The window's font while the whole message fits; smaller, a point at a time, while it does not.
 void NoticeBanner::FitMessage() {
-  const QSize room =
-      contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin())).size();
-  QFont font = parentWidget()->font();
-  while (font.pointSize() > kLeastPoints && !FitsIn(font, message_, room))
-    font.setPointSize(font.pointSize() - 1);
-  setFont(font);
-  const bool fits = FitsIn(font, message_, room);
-  setWordWrap(fits);
-  if (fits) {
-    setText(message_);
-    setToolTip({});
-    return;
-  }
-  QString one_line = message_;
-  one_line.replace('\n', ' ');
-  setText(QFontMetrics(font).elidedText(one_line, Qt::ElideRight, room.width()));
-  setToolTip("<p>" + message_.toHtmlEscaped().replace('\n', "<br>") + "</p>");
+  const FittedNotice fitted =
+      FitNotice(message_, parentWidget()->font(), kLeastPoints, TextRoom(*this));
+  setFont(fitted.font);
+  setText(fitted.text);
+  shown_whole_ = fitted.whole;
+  setToolTip(fitted.whole ? QString()
+                          : "<p>" + message_.toHtmlEscaped().replace('\n', "<br>") + "</p>");
+  if (details_->isVisible()) ShowDetails();
 }
 
+void NoticeBanner::ShowDetails() {
+  const FittedNotice fitted =
+      FitNotice(message_, parentWidget()->font(), kLeastPoints, TextRoom(*details_));
+  details_->setFont(fitted.font);
+  details_->setText(fitted.text);
+  details_->raise();
+  details_->show();
+}
+
+// A click on a notice shown whole, or on its whole text, takes it away; a click on a part shows
+// the whole.
 void NoticeBanner::mousePressEvent(QMouseEvent* event) {
   event->accept();
+  if (shown_whole_ || details_->isVisible())
+    Dismiss();
+  else
+    ShowDetails();
+}
+
+bool NoticeBanner::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != details_ || event->type() != QEvent::MouseButtonPress)
+    return QLabel::eventFilter(watched, event);
+  event->accept();
   Dismiss();
+  return true;
 }

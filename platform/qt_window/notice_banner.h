@@ -7,13 +7,15 @@
 // A notice in the free strip below everything the design draws, so that it hides no control,
 // shape, line or label: one at a time, each replacing the last, until it is clicked away or,
 // for a notice about a port, that port opens. Shown as plain text in the window's font, or a
-// smaller one down to a legible least size while the message does not fit; a message that
-// fits not even then ends in "..." and shows whole in its tooltip. It never takes the focus or
-// waits for an answer.
+// smaller one down to a legible least size while the message does not fit (see notice_text.h).
+// Where the strip can show only part of it, a click shows the whole text in `details`, a box
+// where the design draws nothing either, and a second click takes the notice away. It never
+// takes the focus or waits for an answer.
 class NoticeBanner final : public QLabel {
  public:
-  // top: the window coordinate below the lowest thing the design draws.
-  NoticeBanner(QWidget* window, int top);
+  // top: the window coordinate below the lowest thing the design draws; details: the free box
+  // that shows the whole text on a click.
+  NoticeBanner(QWidget* window, int top, const QRect& details);
 
   // port: the COM port the notice is about, or 0.
   void Show(const QString& message, std::int16_t port = 0);
@@ -28,13 +30,17 @@ class NoticeBanner final : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Takes the strip and fits the message in it.
   void Place();
   void FitMessage();
+  void ShowDetails();
 
   int top_;
+  QLabel* details_;
+  bool shown_whole_ = true;
   QString message_;
   std::int16_t port_ = 0;
 };

@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <string>
 #include <vector>
 
 #include "panel/control_roles.h"
 #include "platform/qt_window/notice_banner.h"
+#include "platform/qt_window/notice_text.h"
 #include "tests/view/shown_form1.h"
 #include "tests/view/window_probe.h"
 
@@ -35,11 +37,33 @@ struct EverythingShown : ShownForm1 {
     Settle();
   }
   QLabel* Notice() { return Find<QLabel>("Notice"); }
+  QLabel* Details() { return Find<QLabel>("NoticeDetails"); }
   WindowPicture Picture() {
     Settle();
     return Grab(view.Window());
   }
+  // The inner height as designed, or as a window manager's frame of 24 pixels leaves it.
+  void InnerHeight(int pixels) {
+    view.Window().resize(view.Window().width(), pixels);
+    QCoreApplication::processEvents();
+  }
 };
+
+constexpr int kDesignedInnerHeight = 690;
+constexpr int kFramedInnerHeight = kDesignedInnerHeight - 24;
+
+void Click(QWidget* widget) {
+  const QPointF inside = QRectF(widget->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, inside, widget->mapToGlobal(inside), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+}
+
+// The whole text, as the lines were written or joined into running text.
+bool IsWhole(const QString& shown, const std::string& report) {
+  const QString whole = QString::fromStdString(report);
+  return shown == whole || shown == JoinLines(whole.split('\n'));
+}
 
 // What the design draws, probed where it shows: each shape's centre, every pixel of each text
 // box, each line's band.
@@ -92,55 +116,145 @@ const std::vector<std::string> kReports = {
 
 }  // namespace
 
-TEST(NoticePicture, AReportHidesNoShapeTextBoxOrLineOfTheDesign) {
-  EverythingShown shown;
-  const WindowPicture without = shown.Picture();
-  for (const std::string& report : kReports) {
-    SCOPED_TRACE(report.substr(0, 40));
-    shown.view.ShowPortNotice(2, report);
-    const WindowPicture with = shown.Picture();
-    ASSERT_TRUE(shown.Notice()->isVisible());
-    ExpectLooksAsWithout(without, with);
-
-    const QRectF notice = shown.Notice()->geometry();
-    EXPECT_TRUE(QRectF(shown.view.Window().rect()).contains(notice));
-    for (const QRectF& area : DesignAreas()) EXPECT_FALSE(area.intersects(notice)) << "overlaps";
-    // Outside the notice nothing changed at all; inside it, the notice shows.
-    int differing = 0;
-    for (QPointF p : without.PixelsIn(shown.view.Window().rect()))
-      if (!notice.contains(p) && with.At(p) != without.At(p)) ++differing;
-    EXPECT_EQ(differing, 0);
-    EXPECT_NE(with.At(notice.center() + QPointF(0, notice.height() / 2 - 2)),
-              without.At(notice.center() + QPointF(0, notice.height() / 2 - 2)));
+// Outside the notice's boxes nothing changed at all; inside each, the notice shows.
+void ExpectOnlyTheNoticeChanged(EverythingShown& shown, const WindowPicture& without,
+                                const WindowPicture& with, const std::vector<QRectF>& boxes) {
+  ExpectLooksAsWithout(without, with);
+  int differing = 0;
+  for (QPointF p : without.PixelsIn(shown.view.Window().rect())) {
+    bool in_a_box = false;
+    for (const QRectF& box : boxes) in_a_box = in_a_box || box.contains(p);
+    if (!in_a_box && with.At(p) != without.At(p)) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+  for (const QRectF& box : boxes) {
+    EXPECT_TRUE(QRectF(shown.view.Window().rect()).contains(box));
+    for (const QRectF& area : DesignAreas()) EXPECT_FALSE(area.intersects(box)) << "overlaps";
+    EXPECT_NE(with.At(box.center() + QPointF(0, box.height() / 2 - 2)),
+              without.At(box.center() + QPointF(0, box.height() / 2 - 2)));
   }
 }
 
-TEST(NoticePicture, TheWholeReportIsThereInTheWindowsFontOrALegibleSmallerOne) {
+// The strip, and the whole text a click on it shows, at the designed height and under a frame.
+TEST(NoticePicture, AReportHidesNoShapeTextBoxOrLineOfTheDesign) {
   EverythingShown shown;
-  for (const std::string& report : kReports) {
-    SCOPED_TRACE(report.substr(0, 40));
-    shown.view.ShowNotice(report);
-    QLabel* notice = shown.Notice();
-    EXPECT_EQ(notice->font().family(), shown.view.Window().font().family());
-    EXPECT_LE(notice->font().pointSize(), shown.view.Window().font().pointSize());
-    EXPECT_GE(notice->font().pointSize(), NoticeBanner::kLeastPoints);
-    const QString whole = QString::fromStdString(report);
-    if (notice->text() == whole) {
-      // All of it fits the label as laid out.
-      const QRect needed = notice->fontMetrics().boundingRect(
-          notice->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, whole);
-      EXPECT_LE(needed.height(), notice->contentsRect().height());
-      EXPECT_TRUE(notice->toolTip().isEmpty());
-    } else {
-      // Cut short where it shows, whole in the tooltip.
-      EXPECT_TRUE(notice->text().endsWith(QChar(0x2026))) << notice->text().toStdString();
+  for (int inner_height : {kDesignedInnerHeight, kFramedInnerHeight}) {
+    shown.InnerHeight(inner_height);
+    const WindowPicture without = shown.Picture();
+    for (const std::string& report : kReports) {
+      SCOPED_TRACE(std::to_string(inner_height) + " " + report.substr(0, 40));
+      shown.view.ShowPortNotice(2, report);
+      ASSERT_TRUE(shown.Notice()->isVisible());
+      const QRectF notice = shown.Notice()->geometry();
+      ExpectOnlyTheNoticeChanged(shown, without, shown.Picture(), {notice});
+      if (shown.Notice()->toolTip().isEmpty()) continue;
+
+      Click(shown.Notice());
+      ASSERT_TRUE(shown.Details()->isVisible());
+      ExpectOnlyTheNoticeChanged(shown, without, shown.Picture(),
+                                 {notice, shown.Details()->geometry()});
+    }
+    shown.view.WithdrawPortNotice(2);
+    EXPECT_FALSE(shown.Details()->isVisible()) << "the whole text goes with its notice";
+  }
+}
+
+// Legible means the window's font, or a smaller one down to the least size, laid out whole in
+// its box.
+void ExpectLegible(const QLabel& label, const QWidget& window) {
+  EXPECT_EQ(label.font().family(), window.font().family());
+  EXPECT_LE(label.font().pointSize(), window.font().pointSize());
+  EXPECT_GE(label.font().pointSize(), NoticeBanner::kLeastPoints);
+  const QRect needed = label.fontMetrics().boundingRect(
+      label.contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, label.text());
+  EXPECT_LE(needed.height(), label.contentsRect().height()) << label.text().toStdString();
+  EXPECT_LE(needed.width(), label.contentsRect().width()) << label.text().toStdString();
+}
+
+TEST(NoticePicture, TheWholeReportIsReadableInTheStripOrAClickAway) {
+  EverythingShown shown;
+  const QWidget& window = shown.view.Window();
+  for (int inner_height : {kDesignedInnerHeight, kFramedInnerHeight}) {
+    shown.InnerHeight(inner_height);
+    for (const std::string& report : kReports) {
+      SCOPED_TRACE(std::to_string(inner_height) + " " + report.substr(0, 40));
+      shown.view.ShowNotice(report);
+      QLabel* notice = shown.Notice();
+      ExpectLegible(*notice, window);
+      if (IsWhole(notice->text(), report)) {
+        EXPECT_TRUE(notice->toolTip().isEmpty());
+        Click(notice);
+        EXPECT_FALSE(notice->isVisible()) << "a click takes a whole notice away";
+        continue;
+      }
+      // A part, which says so; the whole is in the tooltip, and a click shows it.
+      EXPECT_TRUE(notice->text().endsWith(QString::fromUtf16(kMoreMark)));
+      const QString whole = QString::fromStdString(report);
       EXPECT_TRUE(notice->toolTip().contains(whole.toHtmlEscaped().replace('\n', "<br>")));
+      Click(notice);
+      QLabel* details = shown.Details();
+      ASSERT_TRUE(details->isVisible());
+      EXPECT_TRUE(notice->isVisible());
+      ExpectLegible(*details, window);
+      if (report.size() < 400) {
+        EXPECT_TRUE(IsWhole(details->text(), report)) << details->text().toStdString();
+      }
+
+      // A second click, on either, takes both away.
+      Click(report.size() % 2 ? notice : details);
+      EXPECT_FALSE(notice->isVisible());
+      EXPECT_FALSE(details->isVisible());
     }
   }
   // A short report keeps the window's own font.
+  shown.InnerHeight(kDesignedInnerHeight);
   shown.view.ShowNotice(kReports[0]);
-  EXPECT_EQ(shown.Notice()->font().pointSize(), shown.view.Window().font().pointSize());
+  EXPECT_EQ(shown.Notice()->font().pointSize(), window.font().pointSize());
   EXPECT_EQ(shown.Notice()->text().toStdString(), kReports[0]);
+}
+
+// What to do about a missing device shows in the strip itself, whatever the device's name.
+TEST(NoticePicture, TheRemedyForAMissingDeviceShowsInTheStrip) {
+  const std::string remedy = "Right-click the port box to choose one for COM 2.";
+  const std::vector<std::string> missing = {
+      "COM 2 (/dev/ttyS1): no such device.\nSerial devices present:\n/dev/ttyUSB0 FTDI FT232R\n"
+      "/dev/ttyACM0 Arduino Uno\n/dev/ttyACM1 Arduino Mega 2560\n/dev/ttyUSB1 CH340\n(and 3 "
+      "more)\n" +
+          remedy,
+      "COM 2 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0): no such device. "
+      "COM 2 points there through ~/.config/servo-panel/com2.\nSerial devices present:\n"
+      "/dev/ttyACM0 Arduino Uno\n" +
+          remedy,
+  };
+  EverythingShown shown;
+  for (int inner_height : {kDesignedInnerHeight, kFramedInnerHeight}) {
+    shown.InnerHeight(inner_height);
+    for (const std::string& report : missing) {
+      SCOPED_TRACE(std::to_string(inner_height) + " " + report.substr(0, 40));
+      shown.view.ShowPortNotice(2, report);
+      const std::string strip = shown.Notice()->text().toStdString();
+      EXPECT_NE(strip.find("COM 2 ("), std::string::npos) << strip;
+      EXPECT_NE(strip.find("): no such device."), std::string::npos) << strip;
+      EXPECT_NE(strip.find(remedy), std::string::npos) << strip;
+      ExpectLegible(*shown.Notice(), shown.view.Window());
+    }
+  }
+}
+
+// Lines joined into running text keep the punctuation that tells them apart.
+TEST(NoticeText, JoinedLinesKeepTheirPunctuation) {
+  const struct {
+    QString lines, joined;
+  } cases[] = {
+      {"COM 4 (/dev/ttyS3): no such device.\nSerial devices present:\n/dev/ttyUSB0 FTDI FT232R\n"
+       "/dev/ttyACM0 Arduino Uno\nRight-click the port box.",
+       "COM 4 (/dev/ttyS3): no such device. Serial devices present: /dev/ttyUSB0 FTDI FT232R; "
+       "/dev/ttyACM0 Arduino Uno. Right-click the port box."},
+      {"Present:\na\nb\n(and 2 more)\nChoose one.", "Present: a; b; (and 2 more). Choose one."},
+      {"One line, as it is.", "One line, as it is."},
+      {"Asked?\nDone!\nlast", "Asked? Done! last"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinLines(c.lines.split('\n')), c.joined);
 }
 
 TEST(NoticePicture, AReportIsPlainTextEvenWhereItLooksLikeMarkup) {
