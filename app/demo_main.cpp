@@ -61,7 +61,7 @@ void SweepThenScreenshot(PanelApp& panel, QString path) {
         QCoreApplication::exit(EXIT_FAILURE);
         return;
       }
-      std::printf("screenshot: %s\n", qPrintable(path));
+      std::fprintf(stderr, "screenshot: %s\n", qPrintable(path));
       QCoreApplication::exit(0);
     }
   });
@@ -84,9 +84,6 @@ int main(int argc, char** argv) {
   SimulatedBoard board;
   board.SetOnServoByte([](std::uint8_t b) { std::fprintf(stderr, "board: servo %u\n", b); });
   board.Start();
-  std::printf("COM 2 is the simulated board on %s; move SERVO to open it.\n",
-              board.DevicePath().c_str());
-  std::fflush(stdout);
 
   const ComPortMap system_ports = SystemComPortMap();
   PanelApp panel([&](std::int16_t port) {
@@ -99,7 +96,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot start: %s\n", kProgram, panel.Form().LoadFailure().c_str());
     return EXIT_FAILURE;
   }
-  if (options.screenshot || Unseen()) {
+  // What it says goes to stderr: with --log -, standard output holds the log's rows alone.
+  const bool sweeping = options.screenshot || Unseen();
+  std::fprintf(stderr, "COM 2 is the simulated board on %s; %s.\n", board.DevicePath().c_str(),
+               sweeping ? "SERVO is swept for a screenshot" : "move SERVO to open it");
+  if (sweeping) {
     const std::optional<QString> path =
         options.screenshot ? QString::fromLocal8Bit(*options.screenshot) : OwnScreenshotPath();
     if (!path) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,23 +252,27 @@ TEST_F(PanelCommand, QtsOwnOptionsReachQt) {
   EXPECT_EQ(style.errors.find("unrecognised"), std::string::npos) << style.errors;
 }
 
+// The log goes to standard output, what the demo says to stderr: nothing else in the rows.
 TEST_F(PanelCommand, TheDemoSweepsAndSavesWhenOffscreenIsAlreadySet) {
   const fs::path runtime = dir_ / "runtime";
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
-  const fs::path log = dir_ / "demo.csv";
   const Outcome outcome =
-      RunProgram(SERVO_PANEL_DEMO_PATH, {"--log", log.string()}, dir_,
+      RunProgram(SERVO_PANEL_DEMO_PATH, {"--log", "-"}, dir_,
                  {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string(),
                   "XDG_CONFIG_HOME=" + (dir_ / "config").string()});
   ASSERT_EQ(outcome.exit_code, 0) << outcome.errors;
   const fs::path picture = runtime / "servo-panel-demo.png";
-  EXPECT_NE(outcome.output.find("screenshot: " + picture.string() + "\n"), std::string::npos)
-      << outcome.output;
+  EXPECT_NE(outcome.errors.find("screenshot: " + picture.string() + "\n"), std::string::npos)
+      << outcome.errors;
+  // Nobody can move SERVO in a window nobody sees.
+  EXPECT_NE(outcome.errors.find("; SERVO is swept for a screenshot.\n"), std::string::npos)
+      << outcome.errors;
+  EXPECT_EQ(outcome.errors.find("move SERVO"), std::string::npos) << outcome.errors;
   ASSERT_TRUE(fs::exists(picture));
   EXPECT_EQ(Contents(picture).substr(1, 3), "PNG");
   // The sweep's frames are in the log, the servo column following the sweep.
-  std::ifstream in(log);
+  std::istringstream in(outcome.output);
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "time,sonar,infrared,pulse,servo");
@@ -275,6 +280,7 @@ TEST_F(PanelCommand, TheDemoSweepsAndSavesWhenOffscreenIsAlreadySet) {
   int lowest = 100;
   int highest = 0;
   while (std::getline(in, line)) {
+    ASSERT_EQ(std::count(line.begin(), line.end(), ','), 4) << "not a row: " << line;
     const int servo = std::stoi(line.substr(line.rfind(',') + 1));
     lowest = std::min(lowest, servo);
     highest = std::max(highest, servo);
@@ -294,7 +300,7 @@ TEST_F(PanelCommand, TheDemoFailsLoudlyWhenItCannotSaveThePicture) {
   EXPECT_NE(outcome.errors.find("servo-panel-demo: cannot save the screenshot to " + unwritable),
             std::string::npos)
       << outcome.errors;
-  EXPECT_EQ(outcome.output.find("screenshot:"), std::string::npos) << outcome.output;
+  EXPECT_EQ(outcome.errors.find("screenshot: "), std::string::npos) << outcome.errors;
 }
 
 TEST_F(PanelCommand, ASignalEndsTheRunWithTheLogWrittenOutWhole) {
