@@ -1,21 +1,16 @@
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
-#include "app/command_line.h"
-#include "app/end_signals.h"
-#include "app/log_session.h"
-#include "app/panel_app.h"
-#include "app/panel_options.h"
-#include "app/start_toolkit.h"
+#include "app/run_panel.h"
 #include "tools/board_sim/simulated_board.h"
 
 namespace {
@@ -70,37 +65,27 @@ void SweepThenScreenshot(PanelApp& panel, QString path) {
 
 }  // namespace
 
-// The panel with COM 2 wired to a simulated board on a pseudo-terminal.
+// The panel with COM 2 wired to a simulated board on a pseudo-terminal, made once the command
+// line has been read.
 int main(int argc, char** argv) {
-  CommandLine command_line = ReadCommandLine(PanelProgram::kDemo, kProgram, argc, argv);
-  if (command_line.exit_code) return *command_line.exit_code;
-  PanelOptions& options = command_line.options;
-  std::unique_ptr<FrameLogFile>& log = command_line.log;
-
-  int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
-  const auto app = StartToolkit(qt_argc, options.qt_arguments.data(),
-                                {.display = ToolkitDisplay::kOffscreenWithoutDisplay});
-
-  SimulatedBoard board;
-  board.SetOnServoByte([](std::uint8_t b) { std::fprintf(stderr, "board: servo %u\n", b); });
-  board.Start();
-
-  const ComPortMap system_ports = SystemComPortMap();
-  PanelApp panel([&](std::int16_t port) {
-    if (port == 2) return ComPortDevice{board.DevicePath(), "the simulated board"};
-    return system_ports(port);
-  });
-  std::optional<LogSession> logging;
-  if (log) logging.emplace(kProgram, std::move(log), panel);
-  if (!panel.Start()) {
-    std::fprintf(stderr, "%s: cannot start: %s\n", kProgram, panel.Form().LoadFailure().c_str());
-    return EXIT_FAILURE;
-  }
-  // What it says goes to stderr: with --log -, standard output holds the log's rows alone.
-  const bool sweeping = options.screenshot || Unseen();
-  std::fprintf(stderr, "COM 2 is the simulated board on %s; %s.\n", board.DevicePath().c_str(),
-               sweeping ? "SERVO is swept for a screenshot" : "move SERVO to open it");
-  if (sweeping) {
+  std::optional<SimulatedBoard> board;
+  PanelRun run;
+  run.display = ToolkitDisplay::kOffscreenWithoutDisplay;
+  run.ports = [&board] {
+    board.emplace();
+    board->SetOnServoByte([](std::uint8_t b) { std::fprintf(stderr, "board: servo %u\n", b); });
+    board->Start();
+    return ComPortMap([&board, system_ports = SystemComPortMap()](std::int16_t port) {
+      if (port == 2) return ComPortDevice{board->DevicePath(), "the simulated board"};
+      return system_ports(port);
+    });
+  };
+  run.started = [&board](PanelApp& panel, const PanelOptions& options) {
+    // What it says goes to stderr: with --log -, standard output holds the log's rows alone.
+    const bool sweeping = options.screenshot || Unseen();
+    std::fprintf(stderr, "COM 2 is the simulated board on %s; %s.\n", board->DevicePath().c_str(),
+                 sweeping ? "SERVO is swept for a screenshot" : "move SERVO to open it");
+    if (!sweeping) return 0;
     const std::optional<QString> path =
         options.screenshot ? QString::fromLocal8Bit(*options.screenshot) : OwnScreenshotPath();
     if (!path) {
@@ -109,7 +94,7 @@ int main(int argc, char** argv) {
       return EXIT_FAILURE;
     }
     SweepThenScreenshot(panel, *path);
-  }
-  const EndSignals end_signals([&panel](int) { panel.Quit(); });
-  return app->exec();
+    return 0;
+  };
+  return RunPanel(PanelProgram::kDemo, kProgram, argc, argv, run);
 }
