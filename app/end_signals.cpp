@@ -33,25 +33,13 @@ void OnEndSignal(int signal) {
 struct EndSignals::Installed {
   std::array<int, 2> pipe{-1, -1};
   std::array<struct sigaction, kEndSignals.size()> before{};
-  std::unique_ptr<QSocketNotifier> notifier;
 };
 
-EndSignals::EndSignals(std::function<void(int signal)> ended)
-    : installed_(std::make_unique<Installed>()) {
+EndSignals::EndSignals() : installed_(std::make_unique<Installed>()) {
   Installed& in = *installed_;
   if (::pipe2(in.pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0)
     throw std::runtime_error("cannot make the pipe for the end signals");
   wake_fd = in.pipe[1];
-  in.notifier = std::make_unique<QSocketNotifier>(in.pipe[0], QSocketNotifier::Read);
-  QObject::connect(in.notifier.get(), &QSocketNotifier::activated,
-                   [read_fd = in.pipe[0], ended = std::move(ended)] {
-                     unsigned char number = 0;
-                     int first = 0;
-                     while (::read(read_fd, &number, 1) == 1)
-                       if (first == 0) first = number;
-                     if (first != 0) ended(first);
-                   });
-
   struct sigaction action {};
   action.sa_handler = OnEndSignal;
   action.sa_flags = SA_RESTART;
@@ -61,11 +49,24 @@ EndSignals::EndSignals(std::function<void(int signal)> ended)
     ::sigaction(kEndSignals[i], &action, &in.before[i]);
 }
 
+std::unique_ptr<QSocketNotifier> EndSignals::Deliver(std::function<void(int signal)> ended) const {
+  const int read_fd = installed_->pipe[0];
+  auto notifier = std::make_unique<QSocketNotifier>(read_fd, QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                   [read_fd, ended = std::move(ended)] {
+                     unsigned char number = 0;
+                     int first = 0;
+                     while (::read(read_fd, &number, 1) == 1)
+                       if (first == 0) first = number;
+                     if (first != 0) ended(first);
+                   });
+  return notifier;
+}
+
 EndSignals::~EndSignals() {
   Installed& in = *installed_;
   for (std::size_t i = 0; i < kEndSignals.size(); ++i)
     ::sigaction(kEndSignals[i], &in.before[i], nullptr);
-  in.notifier.reset();
   wake_fd = -1;
   ::close(in.pipe[0]);
   ::close(in.pipe[1]);
@@ -75,7 +76,10 @@ EndSignals::~EndSignals() {
 
 // Elsewhere the three signals do not end a windowed program.
 struct EndSignals::Installed {};
-EndSignals::EndSignals(std::function<void(int)>) : installed_(std::make_unique<Installed>()) {}
+EndSignals::EndSignals() : installed_(std::make_unique<Installed>()) {}
 EndSignals::~EndSignals() = default;
+std::unique_ptr<QSocketNotifier> EndSignals::Deliver(std::function<void(int)>) const {
+  return nullptr;
+}
 
 #endif

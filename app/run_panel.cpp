@@ -10,6 +10,8 @@
 #include "app/log_session.h"
 
 int RunPanel(PanelProgram program, const char* name, int argc, char** argv, const PanelRun& run) {
+  // First, so that a signal during start-up ends the program as QUIT does once it can.
+  const EndSignals end_signals;
   CommandLine command_line = ReadCommandLine(program, name, argc, argv);
   if (command_line.exit_code) return *command_line.exit_code;
   PanelOptions& options = command_line.options;
@@ -18,6 +20,7 @@ int RunPanel(PanelProgram program, const char* name, int argc, char** argv, cons
   const auto app = StartToolkit(qt_argc, options.qt_arguments.data(), {.display = run.display});
   PanelApp panel(run.ports());
   std::optional<LogSession> logging;
+  if (const std::optional<int> failed = OpenLog(command_line, name)) return *failed;
   if (command_line.log) logging.emplace(name, std::move(command_line.log), panel);
   if (!panel.Start()) {
     std::fprintf(stderr, "%s: cannot start: %s\n", name, panel.Form().LoadFailure().c_str());
@@ -25,6 +28,6 @@ int RunPanel(PanelProgram program, const char* name, int argc, char** argv, cons
   }
   if (run.started)
     if (const int failed = run.started(panel, options)) return failed;
-  const EndSignals end_signals([&panel](int) { panel.Quit(); });
+  const auto ending = end_signals.Deliver([&panel](int) { panel.Quit(); });
   return app->exec();
 }

@@ -22,5 +22,6 @@ struct ToolkitStart {
 // Starts Qt the one way the panel, the demo, the benchmarks and the probes share: the font
 // configuration loads on a thread of its own while the QApplication connects to the display,
 // with the display's own settings (app/x11_settings.h) applied around it. argc must outlive the
-// QApplication, as Qt requires.
+// QApplication, as Qt requires. Where there is no display to connect to, the program ends with
+// exit code 1 and says so on stderr, instead of Qt's abort().
 std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv, ToolkitStart start = {});

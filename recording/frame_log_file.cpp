@@ -146,6 +146,14 @@ FrameLogFile::Opened FrameLogFile::Open(const std::string& path) {
   return {std::unique_ptr<FrameLogFile>(new FrameLogFile(path, target)), {}};
 }
 
+std::string FrameLogFile::WhyNotCreated(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
+  return "cannot write the log " + path + ": " + ErrorText(errno);
+}
+
 FrameLogFile::FrameLogFile(std::string path, Target target)
     : path_(std::move(path)),
       fd_(target.fd),

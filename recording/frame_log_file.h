@@ -50,6 +50,9 @@ class FrameLogFile {
   // or empty. Fails when the file cannot be created or written, and at once for a FIFO that no
   // process reads.
   static Opened Open(const std::string& path);
+  // For a file that does not exist yet: why Open() would fail to create it (its folder is
+  // missing or not writable), without creating it; empty when it would not.
+  static std::string WhyNotCreated(const std::string& path);
 
   ~FrameLogFile();
   FrameLogFile(const FrameLogFile&) = delete;

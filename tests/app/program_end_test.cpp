@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -94,10 +96,12 @@ class ProgramEnd : public ::testing::Test {
     environment_.remove("QT_SCALE_FACTOR");
   }
 
-  void StartPanel(const ControllingTerminal* terminal = nullptr) {
+  void StartPanel(const ControllingTerminal* terminal = nullptr, const QStringList& arguments = {},
+                  const QString& output = {}) {
     QProcess& panel = panel_.process;
     panel.setProcessEnvironment(environment_);
-    panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (arguments.isEmpty()) panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    panel.setStandardOutputFile(output);  // empty: the test's own
     if (terminal != nullptr) {
       panel.setStandardOutputFile(QProcess::nullDevice());
       const std::string path = terminal->slave_path;
@@ -108,7 +112,7 @@ class ProgramEnd : public ::testing::Test {
         ::dup2(tty, STDIN_FILENO);
       });
     }
-    panel.start(SERVO_PANEL_PROGRAM, {});
+    panel.start(SERVO_PANEL_PROGRAM, arguments);
     ASSERT_TRUE(panel.waitForStarted(10000));
     window_ = RunCommand(environment_, "xdotool",
                          {"search", "--sync", "--pid", QString::number(panel.processId())})
@@ -236,4 +240,52 @@ TEST_F(ProgramEnd, ClosingFromTheTitleBarEndsItCleanly) {
   }
   EXPECT_EQ(Ended(), 0);
   ExpectThePortLetGo();
+}
+
+// `servo-panel --log - | less` with no key pressed in less, or a FIFO whose reader stopped: the
+// log's reader takes nothing, and yet every end comes at once; the rows it did not take are said.
+TEST_F(ProgramEnd, ALogReaderThatTakesNothingHoldsUpNoEnd) {
+  struct Case {
+    const char* what;
+    bool log_to_stdout;
+    bool by_signal;
+  };
+  const Case kCases[] = {
+      {"--log - into a stalled pipe, then SIGTERM", true, true},
+      {"--log FIFO that is not read, then the window closed", false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("stalled");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A reader that is there and never reads.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    if (c.log_to_stdout)
+      StartPanel(nullptr, {"--log", "-"}, fifo);
+    else
+      StartPanel(nullptr, {"--log", fifo});
+    ASSERT_NO_FATAL_FAILURE(OpenThePort());
+    // Frames by the thousand, far more rows than the FIFO holds.
+    std::string frames;
+    for (int i = 0; i < 20'000; ++i) frames += std::string("\x34\x01\x07\x64", 4);
+    board_.Write(frames);
+    QThread::msleep(1500);  // shown, and the log's thread waiting on its reader
+
+    QElapsedTimer ending;
+    ending.start();
+    if (c.by_signal)
+      Signal(SIGTERM);
+    else
+      RunCommand(environment_, "xdotool", {"windowclose", window_});
+    EXPECT_EQ(Ended(), 0);
+    // Generous for a loaded machine; before, it waited for as long as the reader did.
+    EXPECT_LT(ending.elapsed(), 10000);
+    const QString errors = QString::fromLocal8Bit(panel_.process.readAllStandardError());
+    EXPECT_TRUE(errors.contains("could not take the last")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("its reader took nothing")) << errors.toStdString();
+    ExpectThePortLetGo();
+    ::close(reader);
+  }
 }
