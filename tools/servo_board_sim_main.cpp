@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -117,16 +118,23 @@ int Serve(Board& board, const SimOptions& options, const char* note = nullptr) {
   return 0;
 }
 
+const char* Reason(int error) {
+  return error != 0 ? std::strerror(error) : "the reason is unknown";
+}
+
 // The log's frames, with each malformed line named on stderr; nullopt when nothing can be played.
 std::optional<FrameLog> LoadLog(const std::string& file) {
+  // The stream keeps no reason of its own: the system's is in errno right after it fails.
+  errno = 0;
   std::ifstream in(file);
   if (!in) {
-    std::fprintf(stderr, "%s: cannot read %s\n", kProgram, file.c_str());
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, file.c_str(), Reason(errno));
     return std::nullopt;
   }
+  errno = 0;
   FrameLog log = ReadFrameLog(in);
-  if (in.bad()) {
-    std::fprintf(stderr, "%s: reading %s failed\n", kProgram, file.c_str());
+  if (in.bad() || errno != 0) {
+    std::fprintf(stderr, "%s: reading %s failed: %s\n", kProgram, file.c_str(), Reason(errno));
     return std::nullopt;
   }
   for (const MalformedLine& bad : log.malformed) {
