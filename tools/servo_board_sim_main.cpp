@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -66,18 +67,26 @@ int NextSignal(const sigset_t& signals, std::optional<UnplugSchedule::Clock::tim
 
 void PrintHowToConnect(const std::string& device, const SimOptions& options) {
   if (options.link) {
-    std::printf("linked %s -> %s\n", options.link->c_str(), device.c_str());
+    std::printf("linked %s -> %s -> %s\n", options.link->c_str(),
+                std::filesystem::read_symlink(*options.link).c_str(), device.c_str());
   } else {
     std::printf("%s\n", PanelLinkHint(device).c_str());
   }
 }
 
 // Streams (or replays) until Ctrl-C, SIGTERM or SIGHUP; the signals are taken with sigwait so that
-// the link is removed and the board stopped in plain code, not in a handler.
+// the links are removed and the board stopped in plain code, not in a handler. A link asked for
+// points at the board's plugged-in name, which in turn points at the device, as a binding to a
+// USB adapter goes through its name under /dev/serial/by-id.
 template <typename Board>
 int Serve(Board& board, const SimOptions& options, const char* note = nullptr) {
+  const std::filesystem::path plugged_in_name = options.link ? PluggedInName() : "";
+  std::optional<DeviceLink> plugged_in;
   std::optional<DeviceLink> link;
-  if (options.link) link.emplace(*options.link, board.DevicePath());
+  if (options.link) {
+    plugged_in.emplace(plugged_in_name, board.DevicePath());
+    link.emplace(*options.link, plugged_in_name);
+  }
 
   std::printf("%s\n", board.DevicePath().c_str());
   if (!options.quiet) {
@@ -88,19 +97,20 @@ int Serve(Board& board, const SimOptions& options, const char* note = nullptr) {
 
   board.Start();
   if constexpr (requires { board.Unplug(); }) {
-    // The cable comes and goes until a stop signal: the link goes with the device, as udev's
-    // names under /dev/serial do, and comes back pointing at the new one.
+    // The cable comes and goes until a stop signal: the plugged-in name goes with the device, as
+    // udev's names under /dev/serial do, and comes back pointing at the new one; the link to it,
+    // the user's binding, stays.
     UnplugSchedule schedule(options.unplug, UnplugSchedule::Clock::now());
     for (;;) {
       const int signal_number = NextSignal(TakenSignals(), schedule.NextChange());
       if (signal_number != 0 && signal_number != kUnplugSignal) break;
       if (schedule.Plugged()) {
         board.Unplug();
-        link.reset();
+        plugged_in.reset();
         if (!options.quiet) std::printf("unplugged\n");
       } else {
         board.Replug();
-        if (options.link) link.emplace(*options.link, board.DevicePath());
+        if (options.link) plugged_in.emplace(plugged_in_name, board.DevicePath());
         std::printf("%s\n", board.DevicePath().c_str());
       }
       schedule.Changed(UnplugSchedule::Clock::now());

@@ -15,7 +15,7 @@ namespace {
 
 ComPortDevice MapComPort(std::int16_t port) {
   if (const auto bound = ComPortBinding(port))
-    return {*bound, "COM " + std::to_string(port) + " is bound there in your settings."};
+    return {*bound, "COM " + std::to_string(port) + " is bound there in your settings.", {}, true};
   return {DefaultComPortDevice(port), {}};
 }
 
@@ -30,7 +30,8 @@ ComPortDevice MapComPort(std::int16_t port) {
   if (!link.empty() && fs::is_symlink(link, failure))
     return {LinkTarget(link),
             "COM " + std::to_string(port) + " points there through " + ShownComPortLink(port) + ".",
-            {link.string()}};
+            {link.string()},
+            true};
   const std::string device = DefaultComPortDevice(port);
   if (link.empty()) return {device, {}};
   return {device, {}, {link.string(), device}};

@@ -12,6 +12,8 @@ struct ComPortDevice {
   // Where the device is looked up: a device that has gone comes back by a change along the way
   // from these paths (see device_watch.h). Empty: the device itself.
   std::vector<std::string> watch = {};
+  // This user's binding names the device: when it is missing, it is unplugged, not mistaken.
+  bool bound = false;
 };
 using ComPortMap = std::function<ComPortDevice(std::int16_t port)>;
 

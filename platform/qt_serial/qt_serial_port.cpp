@@ -183,6 +183,8 @@ void QtSerialPort::Open() {
   const std::optional<OpenRefusal> refusal = TryOpen(Opener::User);
   if (!refusal) return;
   if (wanted_) WaitForDevice(refusal->failure);
+  if (refusal->failure == OpenFailure::NoSuchDevice && device_.bound && wanted_)
+    throw SerialPortError(comm_port_, MissingBoundDeviceMessage(comm_port_, device_));
   // Only now, as listing the devices takes a while.
   if (refusal->failure == OpenFailure::NoSuchDevice)
     throw SerialPortError(comm_port_,

@@ -40,6 +40,13 @@ std::string NoSuchDeviceMessage(std::int16_t port, const ComPortDevice& device,
   return text + "\nRight-click the port box to choose one for " + PortName(port) + ".";
 }
 
+// What to do comes last, where a short notice keeps it: here, to wait.
+std::string MissingBoundDeviceMessage(std::int16_t port, const ComPortDevice& device) {
+  return WithNote(PortAndDevice(port, device) + ": no such device (unplugged?).", device) +
+         "\nTo use another device, right-click the port box.\nWaiting for it: the port opens by "
+         "itself once it is back.";
+}
+
 std::string PermissionDeniedMessage(std::int16_t port, const ComPortDevice& device,
                                     const std::optional<DeviceOwnership>& ownership) {
   const std::string denied = PortAndDevice(port, device) + ": permission denied.";

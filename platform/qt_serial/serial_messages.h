@@ -19,6 +19,8 @@ std::string PortAndDevice(std::int16_t port, const ComPortDevice& device);
 // each, the first few) and how to choose one of them.
 std::string NoSuchDeviceMessage(std::int16_t port, const ComPortDevice& device,
                                 const std::vector<std::string>& present);
+// The device that this user bound COM n to has gone, and the port waits for it to come back.
+std::string MissingBoundDeviceMessage(std::int16_t port, const ComPortDevice& device);
 // This user may not use the device: what would give access, by who the device belongs to.
 std::string PermissionDeniedMessage(std::int16_t port, const ComPortDevice& device,
                                     const std::optional<DeviceOwnership>& ownership);

@@ -135,11 +135,16 @@ TEST_F(ReconnectEndToEnd, NothingIsOpenedByItselfBeforeTheFirstMove) {
   EXPECT_FALSE(panel.MSComm1().PortOpen()) << "start-up leaves the port closed";
 }
 
-// As servo-board-sim --link com2 --unplug-every does it: the link to the pseudo-terminal goes
-// with the cable and comes back pointing at a new one, whose number may well be the old one.
+// As servo-board-sim --link com2 --unplug-every does it: the binding com2 points at the board's
+// plugged-in name, which goes with the cable, as a USB adapter's name under /dev/serial/by-id
+// does, and comes back pointing at a new pseudo-terminal, whose number may well be the old one.
+// A move meanwhile is told that the device is unplugged and waited for, not that the binding is
+// wrong.
 TEST_F(ReconnectEndToEnd, TheSimulatedBoardPulledAndPluggedBackInIsTakenUpAgain) {
   SimulatedBoard board;
-  PointAt(com2, board.DevicePath());
+  const fs::path plugged_in = by_id / "board-1";
+  PointAt(plugged_in, board.DevicePath());
+  PointAt(com2, plugged_in);
   board.Start();
   Start();
   auto* servo = Window().findChild<QScrollBar*>("SERVO");
@@ -149,11 +154,23 @@ TEST_F(ReconnectEndToEnd, TheSimulatedBoardPulledAndPluggedBackInIsTakenUpAgain)
       << "no readings from the board";
 
   board.Unplug();
-  fs::remove(com2);
+  fs::remove(plugged_in);
   ASSERT_TRUE(PumpEventsUntil([&] { return !panel.MSComm1().PortOpen(); }, kBackWithin));
   EXPECT_TRUE(Notice()->isVisible());
+  QTest::keyClick(servo, Qt::Key_Right);
+  const std::string told = Notice()->toolTip().isEmpty() ? Notice()->text().toStdString()
+                                                         : Notice()->toolTip().toStdString();
+  EXPECT_NE(told.find("COM 2 (" + plugged_in.string() + "): no such device (unplugged?)."),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("Waiting for it: the port opens by itself once it is back."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("choose one"), std::string::npos) << told;
+  EXPECT_TRUE(fs::is_symlink(com2)) << "the binding stays";
+
   board.Replug();
-  PointAt(com2, board.DevicePath());
+  PointAt(plugged_in, board.DevicePath());
   ASSERT_TRUE(PumpEventsUntil([&] { return panel.MSComm1().PortOpen(); }, kBackWithin))
       << "not taken up again";
   EXPECT_FALSE(Notice()->isVisible());

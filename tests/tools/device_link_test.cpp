@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+
+#include "tests/serial/scoped_environment.h"
 
 namespace fs = std::filesystem;
 
@@ -64,4 +67,26 @@ TEST_F(DeviceLinkTest, KeepsALinkThatWasRepointedMeanwhile) {
   fs::create_symlink("/dev/ttyUSB0", at);
   link.reset();
   EXPECT_EQ(fs::read_symlink(at), "/dev/ttyUSB0");
+}
+
+// The plugged-in name lives in the user's runtime folder, or in a private folder of the user's
+// under the temporary folder, never in one that another user could have made or could write.
+TEST_F(DeviceLinkTest, ThePluggedInNameIsInAFolderOfThisUsersOwn) {
+  const std::string board = "board-" + std::to_string(getpid());
+  {
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir_.string());
+    EXPECT_EQ(PluggedInName(), dir_ / "servo-board-sim" / board);
+  }
+  ScopedEnvironment no_runtime("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnvironment temporary("TMPDIR", dir_.string());
+  const fs::path own = dir_ / ("servo-board-sim-" + std::to_string(getuid()));
+  EXPECT_EQ(PluggedInName(), own / board);
+  EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+
+  fs::permissions(own, fs::perms::all);
+  EXPECT_THROW(PluggedInName(), std::runtime_error) << "a folder others may write";
+  fs::remove(own);
+  fs::create_directory(dir_ / "elsewhere");
+  fs::create_directory_symlink(dir_ / "elsewhere", own);
+  EXPECT_THROW(PluggedInName(), std::runtime_error) << "a link to a folder";
 }

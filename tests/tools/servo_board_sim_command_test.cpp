@@ -74,6 +74,7 @@ class SimProcess {
   }
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   // The next line of its output, or nullopt if none comes within the limit.
   std::optional<std::string> Line(Clock::duration limit = 2s) {
@@ -160,8 +161,12 @@ TEST_F(SimCommand, PlaysTheBoardUntilTerminatedAndTidiesItsLink) {
   const std::optional<std::string> device = sim.Line();
   ASSERT_TRUE(device.has_value());
   EXPECT_EQ(device->rfind("/dev/pts/", 0), 0u) << *device;
-  EXPECT_EQ(sim.Line(), "linked " + link.string() + " -> " + *device);
-  EXPECT_EQ(fs::read_symlink(link), *device);
+  // Through the board's plugged-in name, as a binding goes through /dev/serial/by-id.
+  const fs::path plugged_in = fs::read_symlink(link);
+  EXPECT_EQ(plugged_in.filename(), "board-" + std::to_string(sim.Pid()));
+  EXPECT_EQ(sim.Line(),
+            "linked " + link.string() + " -> " + plugged_in.string() + " -> " + *device);
+  EXPECT_EQ(fs::read_symlink(plugged_in), *device);
 
   SlaveLine line(link.string());
   ASSERT_TRUE(line.IsOpen());
@@ -174,6 +179,7 @@ TEST_F(SimCommand, PlaysTheBoardUntilTerminatedAndTidiesItsLink) {
 
   EXPECT_EQ(sim.StopWith(SIGTERM), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(plugged_in)));
 }
 
 namespace {
@@ -198,7 +204,9 @@ TEST_F(SimCommand, OnAScheduleItHangsUpThenComesBackOnANewDeviceBehindItsLink) {
   ASSERT_TRUE(sim.Started());
   const std::optional<std::string> device = sim.Line();
   ASSERT_TRUE(device.has_value());
-  ASSERT_EQ(sim.Line(), "linked " + link.string() + " -> " + *device);
+  const fs::path plugged_in = fs::read_symlink(link);
+  ASSERT_EQ(sim.Line(),
+            "linked " + link.string() + " -> " + plugged_in.string() + " -> " + *device);
   SlaveLine first(link.string());
   ASSERT_TRUE(first.IsOpen());
 
@@ -209,7 +217,8 @@ TEST_F(SimCommand, OnAScheduleItHangsUpThenComesBackOnANewDeviceBehindItsLink) {
   const std::optional<std::string> again = sim.Line(5s);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->rfind("/dev/pts/", 0), 0u) << *again;
-  EXPECT_EQ(fs::read_symlink(link), *again);
+  EXPECT_EQ(fs::read_symlink(link), plugged_in);
+  EXPECT_EQ(fs::read_symlink(plugged_in), *again);
   SlaveLine second(link.string());
   ASSERT_TRUE(second.IsOpen());
   EXPECT_FALSE(WholeFrames(second.ReadFor(200ms)).empty()) << "streaming again";
@@ -228,17 +237,21 @@ TEST_F(SimCommand, SigUsr1UnplugsAndPlugsBackInAtOnce) {
   ASSERT_TRUE(line.IsOpen());
   EXPECT_FALSE(HangsUp(line, 300ms)) << "no schedule: it stays plugged in";
 
+  const fs::path plugged_in = fs::read_symlink(link);
   ASSERT_EQ(sim.Signal(SIGUSR1), 0);
   EXPECT_TRUE(HangsUp(line));
   line.Close();
   const Clock::time_point gone = Clock::now();
-  while (fs::exists(fs::symlink_status(link)) && Clock::now() < gone + 5s) usleep(10'000);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link goes with the device";
+  while (fs::exists(fs::symlink_status(plugged_in)) && Clock::now() < gone + 5s) usleep(10'000);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(plugged_in)))
+      << "the plugged-in name goes with the device";
+  EXPECT_EQ(fs::read_symlink(link), plugged_in) << "the binding stays, as a real unplug leaves it";
 
   ASSERT_EQ(sim.Signal(SIGUSR1), 0);
   const std::optional<std::string> again = sim.Line(5s);
   ASSERT_TRUE(again.has_value()) << "back long before its 600 s were up";
-  SlaveLine back(*again);
+  EXPECT_EQ(fs::read_symlink(plugged_in), *again);
+  SlaveLine back(link.string());
   ASSERT_TRUE(back.IsOpen());
   EXPECT_FALSE(WholeFrames(back.ReadFor(200ms)).empty());
   EXPECT_EQ(sim.StopWith(SIGINT), 0);

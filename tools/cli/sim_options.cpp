@@ -132,8 +132,8 @@ constexpr std::array<OptionSpec, 12> kOptions = {{
        return std::string();
      }},
     {"link", 'l', "PATH", Mode::kAny,
-     "point a symbolic link at PATH to the device while running,\ne.g. "
-     "~/.config/servo-panel/com2 for the panel's COM 2;\nmissing folders are made",
+     "point a symbolic link at PATH to the device, through its\nplugged-in name, while running, "
+     "e.g. ~/.config/servo-panel/com2\nfor the panel's COM 2; missing folders are made",
      [](SimOptions& o, const char* path) {
        o.link = path;
        return std::string();
