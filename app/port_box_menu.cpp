@@ -1,5 +1,6 @@
 #include "app/port_box_menu.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -36,6 +37,10 @@ bool BoundTo(std::int16_t port, const SerialDeviceInfo& device) {
   return ComPortBinding(port) == device.name;
 }
 
+bool BoundDeviceMissing(std::int16_t) {
+  return false;
+}
+
 #else
 
 std::string DefaultEntryText(std::int16_t port) {
@@ -52,6 +57,11 @@ bool BoundTo(std::int16_t port, const SerialDeviceInfo& device) {
   std::error_code failure;
   const fs::path bound = fs::canonical(ComPortLink(port), failure);
   return !failure && bound == fs::canonical(device.path, failure) && !failure;
+}
+
+bool BoundDeviceMissing(std::int16_t port) {
+  std::error_code failure;
+  return !fs::exists(ComPortLink(port), failure);
 }
 
 #endif
@@ -85,7 +95,17 @@ MenuEntries PortBoxMenu(PortBoxDevices devices, QtSerialPort& MSComm1, UserNotic
                                    })});
     }
     if (entries.empty()) entries.push_back({"No serial device found", false, false, {}});
-    entries.push_back({DefaultEntryText(port), true, !ComPortBinding(port).has_value(),
+    // A binding to a device that is not listed (a pseudo-terminal, or one unplugged) is still
+    // the choice in force.
+    const std::optional<std::string> bound = ComPortBinding(port);
+    const bool listed = std::any_of(entries.begin(), entries.end(),
+                                    [](const MenuEntry& entry) { return entry.checked; });
+    if (bound && !listed) {
+      entries.push_back(
+          {*bound + (BoundDeviceMissing(port) ? " (your binding, missing)" : " (your binding)"),
+           true, true, [] {}});
+    }
+    entries.push_back({DefaultEntryText(port), true, !bound.has_value(),
                        Rebinding(MSComm1, notice, [](std::int16_t n) { UnbindComPort(n); })});
     return entries;
   };

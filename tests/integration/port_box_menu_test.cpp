@@ -117,7 +117,9 @@ TEST_F(PortBoxMenu, OffersTheDevicesPresentThenTheDefaultAboveTheStandardEditAct
       standard.push_back(action->isSeparator() ? "--" : action->text().toStdString());
   }
   ASSERT_FALSE(standard.empty());
-  std::vector<std::string> expected{kFtdiLine, kUnoLine, "COM 2 \u2192 /dev/ttyS1", "--"};
+  // COM 2 starts bound to a pseudo-terminal, which no list of serial devices holds.
+  std::vector<std::string> expected{kFtdiLine, kUnoLine, first.SlavePath() + " (your binding)",
+                                    "COM 2 \u2192 /dev/ttyS1", "--"};
   expected.insert(expected.end(), standard.begin(), standard.end());
   EXPECT_EQ(EntryTexts(), expected);
   EXPECT_FALSE(panel.MSComm1().PortOpen()) << "opening the menu opens nothing";
@@ -172,16 +174,46 @@ TEST_F(PortBoxMenu, TheDefaultRemovesTheBindingAndTheBoxsPortIsTheOneBound) {
   EXPECT_EQ(usb0.Read(1), "\x33") << "COM 3 opens the adapter";
 }
 
+// The choice in force has its check mark, whether or not its device is listed or there at all.
+TEST_F(PortBoxMenu, TheBindingInForceIsMarkedEvenWhereItsDeviceIsNotListed) {
+  const struct {
+    fs::path bound_to;
+    std::string entry;  // empty: the listed device's own entry is marked
+  } cases[] = {
+      {first.SlavePath(), first.SlavePath() + " (your binding)"},
+      {dev / "ttyUSB7", (dev / "ttyUSB7").string() + " (your binding, missing)"},
+      {by_id / kFtdiStableName, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound_to.string());
+    BindComPort(2, c.bound_to.string());
+    QMenu* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> marked;
+    for (const QAction* action : menu->actions())
+      if (action->isChecked()) marked.push_back(action->text().toStdString());
+    EXPECT_EQ(marked, std::vector<std::string>{c.entry.empty() ? kFtdiLine : c.entry});
+    if (!c.entry.empty()) {
+      QAction* entry = Entry(menu, c.entry);
+      ASSERT_NE(entry, nullptr);
+      entry->trigger();
+    }
+    CloseMenu(menu);
+    EXPECT_EQ(fs::read_symlink(Link(2)), c.bound_to) << "choosing it keeps it";
+  }
+}
+
 TEST_F(PortBoxMenu, WithNoDevicePresentOneDisabledEntrySaysSo) {
   present->devices.clear();
   QMenu* menu = OpenMenu();
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> actions = menu->actions();
-  ASSERT_GE(actions.size(), 3);
+  ASSERT_GE(actions.size(), 4);
   EXPECT_EQ(actions[0]->text(), "No serial device found");
   EXPECT_FALSE(actions[0]->isEnabled());
-  EXPECT_EQ(actions[1]->text(), "COM 2 \u2192 /dev/ttyS1");
-  EXPECT_TRUE(actions[2]->isSeparator());
+  EXPECT_EQ(actions[1]->text().toStdString(), first.SlavePath() + " (your binding)");
+  EXPECT_EQ(actions[2]->text(), "COM 2 \u2192 /dev/ttyS1");
+  EXPECT_TRUE(actions[3]->isSeparator());
   CloseMenu(menu);
 }
 
