@@ -5,13 +5,15 @@
 // QT_XCB_NO_MITSHM the user set is kept. Neither does anything on other window systems.
 
 // Before the QApplication: repaints go to the X server inline rather than through shared
-// memory. The small areas that a refresh repaints are cheap to send, and reusing shared memory
-// makes each paint wait for a round trip to the server first, which wakes two threads per
-// refresh.
+// memory, whose reuse makes each paint wait for a round trip to the server first and wakes two
+// threads per refresh. Without it the panel's CPU at the line rate over the floor's rose 13 %
+// and its switches 3-fold (line_rate_bench under Xvfb, median of 8 alternating rounds, higher
+// in 6); the flood's CPU per MiB stayed the same.
 void ApplyX11EnvironmentSettings();
 
 // After the QApplication: the connection to the X server holds a whole refresh's worth of
-// repaints. With the default send buffer a repaint of the pulse indicator (about 90 KB sent
-// inline) often had to wait for the server to catch up, which woke the program a second time
-// per refresh. The kernel caps the size at net.core.wmem_max.
+// repaints, where the default buffer made a repaint of the pulse indicator (about 90 KB sent
+// inline) wait for the server and woke the program a second time per refresh. Without it the
+// line-rate CPU over the floor's rose 15 % (8 alternating rounds, higher in 6); capped at a
+// stock desktop's net.core.wmem_max (208 KiB, which the kernel doubles) it still buys about 5 %.
 void ApplyX11ConnectionSettings();
