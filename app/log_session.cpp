@@ -7,16 +7,20 @@
 
 #include "app/panel_app.h"
 
+void ReportAsNotice(FrameLogFile& log, QtPanelView& view) {
+  // Reports come on the log's thread; the notice belongs to the window's.
+  QWidget* window = &view.Window();
+  QtPanelView* shown_on = &view;
+  log.SetOnReport([window, shown_on](const std::string& message) {
+    QMetaObject::invokeMethod(
+        window, [shown_on, message] { shown_on->ShowNotice(message); }, Qt::QueuedConnection);
+  });
+}
+
 LogSession::LogSession(std::string program, std::unique_ptr<FrameLogFile> log, PanelApp& panel)
     : program_(std::move(program)), log_(std::move(log)) {
   FrameLogFile& file = *log_;
-  // Reports come on the log's thread; the notice belongs to the window's.
-  QWidget* window = &panel.View().Window();
-  QtPanelView* view = &panel.View();
-  file.SetOnReport([window, view](const std::string& message) {
-    QMetaObject::invokeMethod(
-        window, [view, message] { view->ShowNotice(message); }, Qt::QueuedConnection);
-  });
+  ReportAsNotice(file, panel.View());
   shown_frames_ = panel.Form().SubscribeToShownFrames([&file](const ShownFrame& frame) {
     file.Add({std::chrono::system_clock::now(), frame});
   });

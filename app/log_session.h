@@ -7,6 +7,10 @@
 #include "recording/frame_log_file.h"
 
 class PanelApp;
+class QtPanelView;
+
+// The log's reports (a write that failed, frames left out) shown as the window's notice.
+void ReportAsNotice(FrameLogFile& log, QtPanelView& view);
 
 // The log of a running panel: every frame the window shows goes to it, and its reports (a write
 // that failed, frames left out) show as the window's notice. Ending the session flushes and closes

@@ -11,11 +11,14 @@ PanelApp::PanelApp(ComPortMap ports, PortBoxDevices devices)
     : MSComm1_(std::move(ports), devices.present),
       view_(Form1Design()),
       form_(view_, MSComm1_, view_),
+      readings_(view_),
       release_port_at_exit_([this] { MSComm1_.SetPortOpen(false); }) {
   MSComm1_.SetOnLineFailure([this](const std::string& message) { form_.LineFailed(message); });
   MSComm1_.SetOnOpened([this] { form_.PortOpened(); });
   view_.AddMenuEntries(kPortBox, PortBoxMenu(std::move(devices), MSComm1_, view_));
   MSComm1_.PaceReadsBy(view_);
+  readings_frames_ =
+      form_.SubscribeToShownFrames([this](const ShownFrame& frame) { readings_.Add(frame); });
 }
 
 bool PanelApp::Start() {

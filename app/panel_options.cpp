@@ -14,11 +14,14 @@ struct OwnOption {
   void (*apply)(PanelOptions&, const char*);
 };
 
-constexpr std::array<OwnOption, 4> kOwnOptions = {{
+constexpr std::array<OwnOption, 5> kOwnOptions = {{
     {"log", 0, "FILE", false,
      "append one CSV row for every frame shown to FILE\n(time,sonar,infrared,pulse,servo); - for "
      "standard output",
      [](PanelOptions& o, const char* file) { o.log = file; }},
+    {"plot", 0, nullptr, false,
+     "open the \"Readings over time\" window too (Ctrl+T opens it later)",
+     [](PanelOptions& o, const char*) { o.plot = true; }},
     {"screenshot", 0, "FILE", true, "sweep SERVO, save a picture of the window to FILE and exit",
      [](PanelOptions& o, const char* file) { o.screenshot = file; }},
     {"help", 'h', nullptr, false, "show this help and exit",

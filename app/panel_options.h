@@ -11,6 +11,7 @@ enum class PanelProgram { kPanel, kDemo };
 struct PanelOptions {
   std::optional<std::string> log;         // "-" for standard output
   std::optional<std::string> screenshot;  // the demo's picture of the window
+  bool plot = false;                      // the readings over time open from the start
   bool help = false;
   bool version = false;
   // argv[0] and Qt's own options (-platform, -style, ...), in order, for QApplication.

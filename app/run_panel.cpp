@@ -26,6 +26,7 @@ int RunPanel(PanelProgram program, const char* name, int argc, char** argv, cons
     std::fprintf(stderr, "%s: cannot start: %s\n", name, panel.Form().LoadFailure().c_str());
     return EXIT_FAILURE;
   }
+  if (options.plot) panel.Readings().OpenWindow();
   if (run.started)
     if (const int failed = run.started(panel, options)) return failed;
   const auto ending = end_signals.Deliver([&panel](int) { panel.Quit(); });

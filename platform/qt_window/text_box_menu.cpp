@@ -5,9 +5,7 @@
 #include <QMenu>
 #include <utility>
 
-namespace {
-
-void InsertEntries(QMenu& menu, const std::vector<MenuEntry>& entries) {
+void InsertMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries) {
   QAction* standard = menu.actions().value(0);
   for (const MenuEntry& entry : entries) {
     auto* action = new QAction(QString::fromStdString(entry.text), &menu);
@@ -17,10 +15,8 @@ void InsertEntries(QMenu& menu, const std::vector<MenuEntry>& entries) {
     if (entry.chosen) QObject::connect(action, &QAction::triggered, &menu, entry.chosen);
     menu.insertAction(standard, action);
   }
-  if (!entries.empty()) menu.insertSeparator(standard);
+  if (!entries.empty() && standard) menu.insertSeparator(standard);
 }
-
-}  // namespace
 
 void AddMenuEntries(QLineEdit& box, MenuEntries entries) {
   box.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -30,7 +26,7 @@ void AddMenuEntries(QLineEdit& box, MenuEntries entries) {
                      menu->setParent(&box, menu->windowFlags());
                      menu->setObjectName(box.objectName() + QStringLiteral("Menu"));
                      menu->setAttribute(Qt::WA_DeleteOnClose);
-                     InsertEntries(*menu, entries());
+                     InsertMenuEntries(*menu, entries());
                      menu->popup(box.mapToGlobal(where));
                    });
 }

@@ -223,6 +223,21 @@ void ReadingsChart::wheelEvent(QWheelEvent* event) {
   SetSpan(span >= whole ? std::nullopt : std::optional(span));
 }
 
+QRect ReadingsChart::StripPixels(Reading reading, qreal dpr) const {
+  const QRect area = PlotArea();
+  const int left = static_cast<int>(std::lround(area.left() * dpr));
+  const int width = static_cast<int>(std::lround(area.width() * dpr));
+  const int top = static_cast<int>(std::lround(area.top() * dpr));
+  const int gap = static_cast<int>(std::lround(kStripGap * dpr));
+  const int height = (static_cast<int>(std::lround(area.height() * dpr)) - 3 * gap) / 4;
+  return {left, top + static_cast<int>(reading) * (height + gap), width, height};
+}
+
+QColor ReadingsChart::Ink(Reading reading) const {
+  const Strip& strip = kStrips[static_cast<std::size_t>(reading)];
+  return IsDark(palette()) ? strip.dark : strip.light;
+}
+
 QImage ReadingsChart::Picture(qreal device_pixel_ratio) const {
   QImage picture(size() * device_pixel_ratio, QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(device_pixel_ratio);
@@ -239,7 +254,6 @@ void ReadingsChart::paintEvent(QPaintEvent*) {
 
 void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
   const QPalette& colours = palette();
-  const bool dark = IsDark(colours);
   painter.fillRect(rect(), colours.color(QPalette::Base));
   const QRect area = PlotArea();
   if (area.width() <= 0 || area.height() <= 0) return;
@@ -247,11 +261,12 @@ void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
 
   // Everything from here is in device pixels, on whole pixels: crisp at any ratio.
   const int unit = std::max(1, static_cast<int>(std::lround(dpr)));
-  const int left = static_cast<int>(std::lround(area.left() * dpr));
-  const int width = static_cast<int>(std::lround(area.width() * dpr));
-  const int top = static_cast<int>(std::lround(area.top() * dpr));
-  const int gap = static_cast<int>(std::lround(kStripGap * dpr));
-  const int strip_height = (static_cast<int>(std::lround(area.height() * dpr)) - 3 * gap) / 4;
+  const QRect first_strip = StripPixels(Reading::kSonar, dpr);
+  const int left = first_strip.left();
+  const int width = first_strip.width();
+  const int top = first_strip.top();
+  const int strip_height = first_strip.height();
+  const int gap = StripPixels(Reading::kInfrared, dpr).top() - first_strip.bottom() - 1;
   const std::size_t count = static_cast<std::size_t>(width / unit);
   const std::vector<Column> columns =
       ColumnsOf(history_, shown.start, shown.end, count, kLongestJoin);
@@ -261,7 +276,8 @@ void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
     if (column.any) seen.Add(column.extremes);
 
   painter.save();
-  painter.resetTransform();
+  // The painter's own scale is the ratio's; undone, coordinates are the device's pixels.
+  painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
   painter.setRenderHint(QPainter::Antialiasing, false);
   QFont font = painter.font();
   font.setPixelSize(static_cast<int>(std::lround(11 * dpr)));
@@ -282,7 +298,7 @@ void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
     painter.setPen(Qt::NoPen);
     painter.fillRect(QRect(left - unit, strip_top - unit, width + 2 * unit, unit), grid);
     painter.fillRect(QRect(left - unit, strip_top + strip_height, width + 2 * unit, unit), grid);
-    const QColor ink = dark ? kStrips[i].dark : kStrips[i].light;
+    const QColor ink = Ink(reading);
     painter.setPen(ink);
     painter.drawText(QRect(0, strip_top, left - 4 * unit, strip_height),
                      Qt::AlignLeft | Qt::AlignVCenter,
@@ -312,8 +328,14 @@ void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
       if (column.joins_previous && previous) {
         const int y_from = y_of(ValueOf(columns[*previous].last, reading));
         if (*previous + 1 == c) {
-          y_high = std::min(y_high, y_from);
-          y_low = std::max(y_low, y_from);
+          // The step between neighbours is drawn half in each, so that a lone frame that
+          // stands out reaches its height in its own column only.
+          const int y_half = (y_from + y_of(ValueOf(column.first, reading))) / 2;
+          y_high = std::min(y_high, y_half);
+          y_low = std::max(y_low, y_half);
+          painter.fillRect(
+              QRect(x - unit, std::min(y_from, y_half), unit, std::abs(y_half - y_from) + unit),
+              ink);
         } else {
           painter.setPen(join);
           const int x_from = left + static_cast<int>(*previous) * unit;

@@ -50,6 +50,10 @@ class ReadingsChart final : public QWidget {
 
   // The pixels of the whole chart at the given device pixel ratio, as a picture would have them.
   QImage Picture(qreal device_pixel_ratio) const;
+  // Where a reading's strip lies in such a picture, in device pixels.
+  QRect StripPixels(Reading reading, qreal device_pixel_ratio) const;
+  // The ink of a reading's trace on the chart's palette.
+  QColor Ink(Reading reading) const;
 
   // Told when the readout changes.
   void OnReadoutChanged(std::function<void()> told) { readout_changed_ = std::move(told); }

@@ -9,10 +9,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -102,10 +102,6 @@ ReadingsWindow::ReadingsWindow(const FrameHistory& history, QWidget* parent)
     if (index >= 0) chart_->SetSpan(kSpans[static_cast<std::size_t>(index)].span);
   });
   chart_->OnReadoutChanged([this] { readout_->setText(chart_->Readout()); });
-  auto* space = new QShortcut(Qt::Key_Space, this);
-  connect(space, &QShortcut::activated, this, [this] { TogglePaused(); });
-  auto* copy = new QShortcut(QKeySequence::Copy, this);
-  connect(copy, &QShortcut::activated, this, [this] { CopyUnderCursor(); });
 
   refresh_.setInterval(kRefreshMs);
   connect(&refresh_, &QTimer::timeout, this, [this] { chart_->Follow(); });
@@ -154,6 +150,18 @@ void ReadingsWindow::ShowRecording(const QString& path) {
 
 QString ReadingsWindow::RecordingShown() const {
   return recording_->text();
+}
+
+// The chart has the focus and leaves keys to the window: Space and Copy work wherever the
+// focus is in it.
+void ReadingsWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    TogglePaused();
+  } else if (event->matches(QKeySequence::Copy)) {
+    CopyUnderCursor();
+  } else {
+    QWidget::keyPressEvent(event);
+  }
 }
 
 void ReadingsWindow::showEvent(QShowEvent* event) {

@@ -42,6 +42,7 @@ class ReadingsWindow final : public QWidget {
   QString RecordingShown() const;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;

@@ -152,7 +152,7 @@ std::optional<LoggedFrame> ParseFrameLogRow(std::string_view row, std::size_t li
       *time,
       TelemetryFrame::Make(static_cast<std::uint16_t>(sonar), static_cast<std::uint8_t>(infrared),
                            static_cast<std::uint8_t>(pulse)),
-      line};
+      line, static_cast<std::int16_t>(servo)};
 }
 
 FrameLog ReadFrameLog(std::istream& in) {

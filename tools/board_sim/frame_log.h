@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ using LogTime = std::chrono::sys_time<std::chrono::nanoseconds>;
 struct LoggedFrame {
   LogTime time;  // UTC
   TelemetryFrame frame;
-  std::size_t line;  // counted from 1
+  std::size_t line;        // counted from 1
+  std::int16_t servo = 0;  // the position of SERVO when the frame was shown
 };
 
 struct MalformedLine {
