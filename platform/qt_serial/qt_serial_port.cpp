@@ -7,6 +7,7 @@
 #include "platform/qt_serial/apply_line_settings.h"
 #include "platform/qt_serial/device_access.h"
 #include "platform/qt_serial/line_probe.h"
+#include "platform/qt_serial/port_lock.h"
 #include "platform/qt_serial/read_notifier.h"
 #include "platform/qt_serial/serial_messages.h"
 
@@ -33,7 +34,11 @@ OpenFailure ClassifyOpenFailure(QSerialPort::SerialPortError error, const std::s
 
 std::string OpenFailureDetail(OpenFailure failure, const std::string& device,
                               const QString& qt_words) {
-  if (failure == OpenFailure::HeldByAnother) return DeviceLockName(device);
+  if (failure == OpenFailure::HeldByAnother) {
+    if (const std::optional<LockHolder> holder = LockHolderOf(device))
+      return DescribeHolder(*holder);
+    return "lock file " + DeviceLockName(device);
+  }
   return qt_words.toStdString();
 }
 
@@ -205,6 +210,9 @@ std::optional<QtSerialPort::OpenRefusal> QtSerialPort::TryOpen(Opener opener) {
       stamp == looked_up_stamp_)
     return OpenRefusal{OpenFailure::NoSuchDevice, {}};
   looked_up_stamp_ = stamp;
+  // QSerialPort would take a lock file in the serial tools' form for stale and overwrite it.
+  if (const std::optional<LockHolder> holder = LockHolderOf(device_.device))
+    return OpenRefusal{OpenFailure::HeldByAnother, DescribeHolder(*holder)};
   port_.setPortName(QString::fromStdString(device_.device));
   ApplyLineSettings(port_, settings_);
   state_ = LineState::Opening;
@@ -218,6 +226,7 @@ std::optional<QtSerialPort::OpenRefusal> QtSerialPort::TryOpen(Opener opener) {
     if (failure == OpenFailure::NoSuchDevice) device_gone_ = true;
     return OpenRefusal{failure, OpenFailureDetail(failure, device_.device, qt_words)};
   }
+  lock_.Take(device_.device);
   // Frames count from the first byte after the opening; Qt 6.4 leaves older ones waiting.
   port_.clear(QSerialPort::AllDirections);
   port_.clearError();
@@ -284,6 +293,7 @@ void QtSerialPort::Close() {
   if (port_.bytesToWrite() > 0 && LineTakesBytesNow(port_)) port_.flush();
   port_.close();
   port_.clearError();
+  lock_.Release();
 }
 
 // One read of the line: every byte goes into the queue, then one OnComm per RThreshold

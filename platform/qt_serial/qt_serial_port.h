@@ -18,6 +18,7 @@
 #include "platform/qt_serial/com_port_map.h"
 #include "platform/qt_serial/device_watch.h"
 #include "platform/qt_serial/line_settings.h"
+#include "platform/qt_serial/port_lock.h"
 #include "platform/qt_serial/serial_device_enumerator.h"
 #include "platform/qt_serial/serial_hang_up_watch.h"
 #include "platform/qt_serial/serial_messages.h"
@@ -110,6 +111,7 @@ class QtSerialPort final : public QObject, public SerialPort {
   ComPortMap map_;
   std::shared_ptr<const SerialDeviceEnumerator> present_;
   QSerialPort port_;
+  PortLock lock_;  // the lock files other serial tools read, while the port is open
   std::unique_ptr<SerialHangUpWatch> hang_up_watch_;
   SerialReceiveQueue received_;
   // The failure that a call of ours ran into, for that call to throw.

@@ -74,9 +74,8 @@ std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, O
       return PermissionDeniedMessage(port, device, std::nullopt);
     case OpenFailure::HeldByAnother:
       return where + "held by another program" +
-             (detail.empty() ? std::string() : " (lock file " + std::string(detail) + ")") +
-             ", perhaps a second servo panel on the same port. Close it: the port is taken as soon "
-             "as it is free.";
+             (detail.empty() ? std::string() : ": " + std::string(detail)) +
+             ". Close it there: the port is taken as soon as it is free.";
     case OpenFailure::Other:
       break;
   }

@@ -24,7 +24,7 @@ std::string MissingBoundDeviceMessage(std::int16_t port, const ComPortDevice& de
 // This user may not use the device: what would give access, by who the device belongs to.
 std::string PermissionDeniedMessage(std::int16_t port, const ComPortDevice& device,
                                     const std::optional<DeviceOwnership>& ownership);
-// `detail` is the lock file's name for HeldByAnother, the system's words for Other.
+// `detail` says who holds the port's lock file for HeldByAnother, the system's words for Other.
 // NoSuchDevice reads as NoSuchDeviceMessage with no device present, PermissionDenied as
 // PermissionDeniedMessage with the owners unknown.
 std::string OpenFailureMessage(std::int16_t port, const ComPortDevice& device, OpenFailure failure,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt_serial/port_lock.h"
 #include "tests/serial/serial_test_support.h"
 #include "tests/serial/unprivileged_open.h"
 
@@ -74,6 +75,81 @@ TEST_F(PortAccessOnPty, APortHeldByAnotherOpenerIsRefusedUntilItLetsGo) {
   MSComm1.SetOutput("\x0a");
   EXPECT_EQ(board.Read(1), "\x0a");
   EXPECT_EQ(board.ReadFor(milliseconds(30)), "");
+}
+
+std::string FileText(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return "(none)";
+  return file.readAll().toStdString();
+}
+
+// Another serial program (a terminal such as picocom or minicom, or a Qt program) holds the port
+// by a lock file that it wrote itself, in its own form. The panel keeps out, says who holds the
+// port, and leaves the lock file as it was; once that program is gone, its stale lock goes and
+// the panel takes the port with a lock of its own in the form the serial tools read.
+TEST_F(PortAccessOnPty, LockFilesOfOtherProgramsInEitherFormAreHonoured) {
+  const std::vector<std::string> folders = LockFolders();
+  ASSERT_FALSE(folders.empty());
+  const std::string lock = folders.front() + "/" + LockNames(board.SlavePath()).front();
+  const struct {
+    const char* form;
+    const char* writes;  // a shell's printf of its own pid, $$
+  } cases[] = {
+      {"the serial tools' form", "printf '%10d\\n' $$"},
+      {"Qt's form", "printf '%d\\nminiterm\\nthe-host\\n' $$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    QProcess holder;
+    holder.start("sh", {"-c", QString("%1 > %2 && echo ready && exec sleep 60")
+                                  .arg(c.writes, QString::fromStdString(lock))});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the holder did not start";
+    ASSERT_EQ(holder.readLine().trimmed(), "ready");
+    const std::string written = FileText(lock);
+    const std::string pid = std::to_string(holder.processId());
+
+    std::string message;
+    try {
+      MSComm1.SetPortOpen(true);
+    } catch (const SerialPortError& refusal) {
+      message = refusal.what();
+    }
+    EXPECT_FALSE(MSComm1.PortOpen()) << "opened over a live lock";
+    EXPECT_TRUE(Contains(
+        message, "held by another program: sleep (pid " + pid + ", lock file " + lock + ")"))
+        << message;
+    EXPECT_EQ(FileText(lock), written) << "the other program's lock was touched";
+
+    holder.kill();  // gone without removing its lock: a stale one
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    MSComm1.SetPortOpen(true);
+    ASSERT_TRUE(MSComm1.PortOpen());
+    char own[16];
+    std::snprintf(own, sizeof own, "%10lld\n", static_cast<long long>(::getpid()));
+    EXPECT_EQ(FileText(lock), own) << "ten digits, right-aligned, and a newline";
+    MSComm1.SetOutput("\x07");
+    EXPECT_EQ(board.Read(1), "\x07");
+    MSComm1.SetPortOpen(false);
+    EXPECT_EQ(FileText(lock), "(none)") << "the panel's own lock stays behind";
+  }
+}
+
+TEST(LockFiles, BothFormsNameTheirPid) {
+  const struct {
+    std::string contents;
+    std::optional<long> pid;
+  } cases[] = {
+      {"      4242\n", 4242},
+      {"4242\n", 4242},
+      {"4242\nminiterm\nthe-host\n1b2c\n", 4242},
+      {std::string("\x92\x10\x00\x00", 4), 4242},  // four bytes, the oldest form
+      {"", std::nullopt},
+      {"    \n", std::nullopt},
+      {"42x\n", std::nullopt},
+      {"0000000000\n", std::nullopt},
+      {"99999999999\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LockFilePid(c.contents), c.pid) << c.contents;
 }
 
 TEST_F(PortAccessOnPty, ADeviceThisUserMayNotUseIsRefusedAsPermissionDenied) {
