@@ -93,20 +93,23 @@ TEST_F(PortAccessOnPty, LockFilesOfOtherProgramsInEitherFormAreHonoured) {
   const std::string lock = folders.front() + "/" + LockNames(board.SlavePath()).front();
   const struct {
     const char* form;
-    const char* writes;  // a shell's printf of its own pid, $$
+    const char* format;  // a printf format for the holder's pid
   } cases[] = {
-      {"the serial tools' form", "printf '%10d\\n' $$"},
-      {"Qt's form", "printf '%d\\nminiterm\\nthe-host\\n' $$"},
+      {"the serial tools' form", "%10d\\n"},
+      {"Qt's form", "%d\\nminiterm\\nthe-host\\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
     QProcess holder;
-    holder.start("sh", {"-c", QString("%1 > %2 && echo ready && exec sleep 60")
-                                  .arg(c.writes, QString::fromStdString(lock))});
-    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the holder did not start";
-    ASSERT_EQ(holder.readLine().trimmed(), "ready");
-    const std::string written = FileText(lock);
+    holder.start("sleep", {"60"});
+    ASSERT_TRUE(holder.waitForStarted(10000));
     const std::string pid = std::to_string(holder.processId());
+    // Written by a process of its own, as the holder's terminal program would.
+    ASSERT_EQ(QProcess::execute("sh", {"-c", QString("printf '%1' %2 > %3")
+                                                 .arg(c.format, QString::fromStdString(pid),
+                                                      QString::fromStdString(lock))}),
+              0);
+    const std::string written = FileText(lock);
 
     std::string message;
     try {
