@@ -84,9 +84,14 @@ void Form1::Click(CommandName button) {
         QuitForm1(form_);
       });
       return;
-    case kSelectComButton:
+    case kSelectComButton: {
+      // A notice belongs to the port it is about: once another port is shown, what it said
+      // (and any promise to open that port again) no longer holds.
+      const std::int16_t before = form_.MSComm1.CommPort();
       Run([this] { SelectNextPort(form_); });
+      if (form_.MSComm1.CommPort() != before) notice_.WithdrawPortNotice(before);
       return;
+    }
   }
 }
 

@@ -68,8 +68,11 @@ TEST_P(PortCycle, EveryClickChoosesTheNextPortAndTheNextMoveTriesIt) {
   for (std::int16_t port : expected) {
     SCOPED_TRACE("click to COM " + std::to_string(port));
     const bool was_open = panel.MSComm1().PortOpen();
+    const std::int16_t before = panel.MSComm1().CommPort();
     Click("Command4");
     EXPECT_TRUE(ShowsInTheBox("COM " + std::to_string(port))) << BoxText("Text2");
+    EXPECT_FALSE(NoticeShows("COM " + std::to_string(before) + " ("))
+        << "a notice about the port left stays: " << Notice()->text().toStdString();
     EXPECT_EQ(panel.MSComm1().CommPort(), port);
     EXPECT_EQ(panel.Form().State().PortIndex, port == 4 ? 0 : port);
     if (was_open) {
@@ -80,6 +83,10 @@ TEST_P(PortCycle, EveryClickChoosesTheNextPortAndTheNextMoveTriesIt) {
 
     MoveServo();
     ExpectOpenedOrReported(port, std::string(1, ServoByte()));
+    if (Present(port)) {
+      EXPECT_FALSE(Notice()->isVisible())
+          << "a notice over live readings: " << Notice()->text().toStdString();
+    }
   }
   for (std::int16_t port = 1; port <= 4; ++port)
     if (Present(port)) {
@@ -104,3 +111,27 @@ TEST_P(PortCycle, ClicksAloneAfterTheFirstMoveComeRoundToComTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, PortCycle, ::testing::ValuesIn(kConfigurations),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The line of COM 2 hangs up, and its notice says it opens again by itself; the user moves on to
+// COM 3, which is not taken up again for COM 2: the notice goes with the port it was about, rather
+// than promising what will not happen over COM 3's readings.
+struct MovingOff : ::testing::Test, PanelOnBoards {};
+
+TEST_F(MovingOff, AHungUpPortsNoticeGoesWithThePortLeft) {
+  PtyPair& com2 = Plug(2);
+  PtyPair& com3 = Plug(3);
+  ASSERT_TRUE(Start());
+  MoveServo();
+  ASSERT_EQ(com2.Read(1), std::string(1, ServoByte()));
+  com2.HangUp();
+  ASSERT_TRUE(PumpEventsUntil([&] { return NoticeShows("COM 2") && NoticeShows("by itself"); }))
+      << Notice()->text().toStdString();
+
+  Click("Command4");
+  ASSERT_TRUE(PumpEventsUntil([&] { return BoxText("Text2") == "COM 3"; }));
+  EXPECT_FALSE(Notice()->isVisible()) << Notice()->text().toStdString();
+  MoveServo();
+  EXPECT_EQ(com3.Read(1), std::string(1, ServoByte()));
+  PumpEventsFor(300ms);
+  EXPECT_FALSE(Notice()->isVisible()) << Notice()->text().toStdString();
+}
