@@ -38,7 +38,8 @@ void LogRowFormat::Append(const TimedFrame& row, std::string& out) {
     second_ = second;
     long offset = 0;
     const std::tm local = LocalTime(system_clock::to_time_t(second), offset);
-    std::array<char, 32> text{};
+    // Room for any int the compiler sees, though the fields are never that long.
+    std::array<char, 80> text{};
     std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     local_second_ = text.data();

@@ -1,5 +1,6 @@
 #include "platform/qt_window/notice_banner.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <algorithm>
@@ -55,6 +56,11 @@ void NoticeBanner::Show(const QString& message, std::int16_t port) {
   Place();
   raise();
   show();
+  // An assistive tool announces an alert once, as it appears or replaces another.
+  if (QAccessible::isActive()) {
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+  }
 }
 
 void NoticeBanner::WithdrawAbout(std::int16_t port) {

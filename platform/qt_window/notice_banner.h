@@ -24,6 +24,8 @@ class NoticeBanner final : public QLabel {
   void Dismiss();
   // Keeps to the strip when the window changes size.
   void FollowWindow();
+  // The whole notice, as a click shows it.
+  const QString& Message() const { return message_; }
 
   // The least point size the notice steps down to.
   static constexpr int kLeastPoints = 8;

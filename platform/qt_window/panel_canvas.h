@@ -37,6 +37,15 @@ class PanelCanvas final : public QWidget {
   // Repaints the area of every shape that looks changed, in one update.
   void RepaintChanged();
 
+  // How a shape looks on screen: as the last RepaintChanged showed it.
+  bool ShownVisible(ShapeName shape) const { return repainted_[ShapeIndex(shape)].visible; }
+  OutlineKind ShownKind(ShapeName shape) const { return repainted_[ShapeIndex(shape)].kind; }
+  DesignColour ShownFillColour(ShapeName shape) const {
+    return repainted_[ShapeIndex(shape)].fill_colour;
+  }
+  const ShapeDesign& DesignOf(ShapeName shape) const { return *shapes_[ShapeIndex(shape)].design; }
+  const WindowDesign& Design() const { return design_; }
+
   // The surface is persistent (AutoRedraw) and the program draws nothing on it, so
   // clearing it leaves the back colour under the lines, shapes and labels.
   void Clear();

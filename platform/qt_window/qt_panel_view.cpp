@@ -12,7 +12,9 @@
 #include "platform/qt_window/before_input.h"
 #include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/form_window.h"
+#include "platform/qt_window/keyboard_access.h"
 #include "platform/qt_window/notice_banner.h"
+#include "platform/qt_window/panel_accessibility.h"
 #include "platform/qt_window/panel_canvas.h"
 #include "platform/qt_window/view_geometry.h"
 
@@ -40,8 +42,10 @@ int TwipsToWindowPixels(float twips) {
 QtPanelView::QtPanelView(const WindowDesign& design)
     : window_(std::make_unique<FormWindow>()),
       controls_(BuildFormControls(design, *window_)),
+      accessibility_(std::make_unique<PanelAccessibility>(controls_)),
       texts_(DesignTexts(design)) {
   window_->setObjectName("Form1");
+  AddKeyboardAccess(controls_);
   FollowTyping();
   window_->OnResize([this] {
     controls_.canvas->setGeometry(window_->rect());
@@ -140,6 +144,7 @@ void QtPanelView::Refresh() {
 }
 
 void QtPanelView::FlushTexts() {
+  const AccessiblePace::Writing writing(accessibility_->Pace());
   for (std::size_t i = 0; i < kTextBoxCount; ++i) {
     if (!stale_[i]) continue;
     stale_[i] = false;

@@ -17,6 +17,7 @@
 #include "platform/qt_window/window_destroy_watch.h"
 
 class FormWindow;
+class PanelAccessibility;
 class QWidget;
 
 // PanelView over Qt Widgets: the properties of a window built from a WindowDesign.
@@ -75,6 +76,7 @@ class QtPanelView final : public PanelView, public UserNotice, public RefreshSch
 
   std::unique_ptr<FormWindow> window_;
   FormControls controls_;
+  std::unique_ptr<PanelAccessibility> accessibility_;
   // What each box holds: the text last written, or what the user typed since.
   std::array<ShortText, kTextBoxCount> texts_;
   // Boxes whose widget has yet to show texts_; written out at the next refresh.

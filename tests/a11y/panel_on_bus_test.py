@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""servo-panel on a real accessibility bus, read by a real at-spi client, against the simulated
+board streaming at the line rate.
+
+Usage: dbus-run-session -- panel_on_bus_test.py SERVO_PANEL SERVO_BOARD_SIM
+"""
+import collections
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import pyatspi
+from gi.repository import GLib
+
+PANEL, BOARD = sys.argv[1], sys.argv[2]
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 1)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+def find(node, role, name):
+    if node.getRoleName() == role and node.name == name:
+        return node
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), role, name)
+        if found is not None:
+            return found
+    return None
+
+
+def wait_for(condition, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        found = condition()
+        if found:
+            return found
+        time.sleep(0.1)
+    return None
+
+
+def run_loop(seconds):
+    loop = GLib.MainLoop()
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    loop.run()
+
+
+class PanelOnBus(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.processes = []
+        cls.home = tempfile.TemporaryDirectory()
+        env = dict(os.environ, XDG_CONFIG_HOME=cls.home.name, XDG_RUNTIME_DIR=cls.home.name,
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        server, env["DISPLAY"] = start_xvfb()
+        cls.processes.append(server)
+        # In a group of its own, with the bus and the registry it starts: all end together.
+        cls.processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
+                                               "--launch-immediately"], start_new_session=True,
+                                              stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL))
+        link = os.path.join(cls.home.name, "servo-panel", "com2")
+        cls.board = subprocess.Popen([BOARD, "--quiet", "--link", link], env=env,
+                                     stdout=subprocess.DEVNULL)
+        cls.processes.append(cls.board)
+        assert wait_for(lambda: os.path.exists(link), 10), "the board made no link"
+        cls.processes.append(subprocess.Popen([PANEL], env=env))
+        cls.app = wait_for(cls.panel_app, 20)
+        assert cls.app is not None, "servo-panel never showed up on the bus"
+        cls.events = []
+        since = time.monotonic()
+
+        def hear(event):
+            try:
+                source = (event.source.getRoleName(), event.source.name)
+            except Exception:  # the source may be gone by the time it is read
+                source = ("", "")
+            cls.events.append((time.monotonic() - since, event.type, source))
+        for kind in ("object:text-changed", "object:property-change", "object:state-changed"):
+            pyatspi.Registry.registerEventListener(hear, kind)
+        cls.since = since
+
+    @classmethod
+    def tearDownClass(cls):
+        for process in reversed(cls.processes):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        try:
+            os.killpg(cls.processes[1].pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        cls.home.cleanup()
+
+    @staticmethod
+    def panel_app():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "servo-panel" and app.childCount > 0:
+                return app
+        return None
+
+    def named(self, role, name):
+        node = find(self.app, role, name)
+        self.assertIsNotNone(node, f"no {role} named {name!r}")
+        return node
+
+    def test_1_every_control_and_display_is_named_with_its_role(self):
+        for role, name in [("frame", "Form1"), ("text", "SONAR DISTANCE"), ("text", "IR DISTANCE"),
+                           ("text", "IR PULSE"), ("text", "PORT"), ("scroll bar", "SERVO"),
+                           ("push button", "SELECT COM"), ("push button", "QUIT"),
+                           ("heading", "SERVO CONTROL"), ("heading", "SONAR"),
+                           ("heading", "IR PULSE DETECTOR"),
+                           ("progress bar", "SONAR DISTANCE bar graph"),
+                           ("progress bar", "IR DISTANCE bar graph"),
+                           ("progress bar", "SERVO bar graph"), ("image", "IR PULSE indicator")]:
+            with self.subTest(name=name):
+                self.named(role, name)
+        servo = self.named("scroll bar", "SERVO").queryValue()
+        self.assertEqual((servo.minimumValue, servo.maximumValue, servo.currentValue),
+                         (0, 100, 50))
+        sonar = self.named("heading", "SONAR")
+        labelled = [relation.getTarget(0).name for relation in sonar.getRelationSet()
+                    if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR]
+        self.assertEqual(labelled, ["SONAR DISTANCE", "SONAR DISTANCE bar graph"])
+
+    def test_2_a_stream_is_told_at_a_pace_and_ends_on_what_the_screen_shows(self):
+        self.named("scroll bar", "SERVO").queryValue().currentValue = 60.0
+        run_loop(1.0)  # the port opens and the stream settles
+        start = time.monotonic() - self.since
+        run_loop(4.0)
+        os.kill(self.board.pid, signal.SIGSTOP)
+        stopped = time.monotonic() - self.since
+        run_loop(1.0)
+        told = collections.defaultdict(list)
+        for at, kind, source in self.events:
+            if kind in ("object:text-changed:insert", "object:property-change:accessible-value",
+                        "object:property-change:accessible-description"):
+                told[source[1]].append(at)
+        # A display whose reading stays as it was has nothing to tell.
+        self.assertGreaterEqual(max(len(told[name]) for name in told), 8, "nothing was told")
+        for name in ("SONAR DISTANCE", "IR DISTANCE", "IR PULSE", "SONAR DISTANCE bar graph",
+                     "IR DISTANCE bar graph", "IR PULSE indicator"):
+            with self.subTest(name=name):
+                streaming = [at for at in told[name] if start <= at <= stopped]
+                self.assertLessEqual(len(streaming) / (stopped - start), 4.5)
+                if streaming:
+                    self.assertLessEqual(told[name][-1] - stopped, 0.5)
+        # What the client reads now is what the boxes show.
+        sonar = self.named("text", "SONAR DISTANCE").queryText()
+        reading = sonar.getText(0, -1)
+        self.assertRegex(reading, r"^\d+$")
+        bars = self.named("progress bar", "SONAR DISTANCE bar graph")
+        self.assertTrue(bars.description.endswith(f"SONAR DISTANCE {reading}"), bars.description)
+        expected_lit = min(20, max(1, (int(reading) + 19) // 20))
+        self.assertEqual(int(bars.queryValue().currentValue), expected_lit)
+        os.kill(self.board.pid, signal.SIGCONT)
+
+    def test_3_a_notice_is_an_alert_that_shows(self):
+        self.board.kill()  # the line hangs up
+        self.board.wait()
+        alert = wait_for(lambda: any(kind == "object:state-changed:showing" and
+                                     source[0] == "alert" and "COM 2" in source[1]
+                                     for _, kind, source in self.events) or run_loop(0.1), 10)
+        self.assertTrue(alert, "no alert showed")
+
+
+if __name__ == "__main__":
+    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    sys.stdout.flush()
+    sys.stderr.flush()
+    # The at-spi client's threads would keep the interpreter from ending.
+    os._exit(0 if result.wasSuccessful() else 1)
