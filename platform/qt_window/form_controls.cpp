@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -57,7 +58,6 @@ Qt::Alignment ToQtAlignment(TextAlignment alignment) {
 FormTextBox* CreateTextBox(const TextBoxDesign& design, QWidget& window) {
   auto* box = new FormTextBox(QString(), &window);
   box->setObjectName(Name(design.name));
-  box->setGeometry(WidgetRect(design.box));
   box->setAlignment(ToQtAlignment(design.alignment));
   box->setReadOnly(design.read_only);
   QPalette colours = box->palette();
@@ -72,14 +72,12 @@ FormTextBox* CreateTextBox(const TextBoxDesign& design, QWidget& window) {
 QPushButton* CreateButton(const ButtonDesign& design, QWidget& window) {
   auto* button = new QPushButton(QString::fromUtf8(design.caption), &window);
   button->setObjectName(Name(design.name));
-  button->setGeometry(WidgetRect(design.box));
   return button;
 }
 
 QScrollBar* CreateScrollBar(const ScrollBarDesign& design, QWidget& window) {
   auto* bar = new FormScrollBar(&window);
   bar->setObjectName("SERVO");
-  bar->setGeometry(WidgetRect(design.box));
   bar->setRange(design.min, design.max);
   bar->setValue(design.value);
   bar->setSingleStep(design.small_change);
@@ -93,22 +91,9 @@ QScrollBar* CreateScrollBar(const ScrollBarDesign& design, QWidget& window) {
 // heading and the tops of its tallest bars, where the design draws nothing.
 constexpr TwipRect kNoticeDetailsBox{240, 690, 5280, 1410};
 
-// The lowest edge of everything the design draws: the notice goes below it.
-int DesignBottom(const WindowDesign& design) {
-  int bottom = 0;
-  const auto lowest = [&bottom](const TwipRect& box) {
-    bottom = std::max(bottom, TwipsToWholePixels(box.top + box.height));
-  };
-  for (const TextBoxDesign& box : design.text_boxes) lowest(box.box);
-  for (const ButtonDesign& button : design.buttons) lowest(button.box);
-  for (const ScrollBarDesign& bar : design.scroll_bars) lowest(bar.box);
-  for (const LabelDesign& label : design.labels) lowest(label.box);
-  for (const ShapeDesign& shape : design.shapes) lowest(shape.box);
-  for (const LineDesign& line : design.lines) {
-    const double half_width = line.width * kTwipsPerPixel / 2;
-    bottom = std::max(bottom, TwipsToWholePixels(std::max(line.y1, line.y2) + half_width));
-  }
-  return bottom;
+TwipRect Scaled(const TwipRect& box, double factor) {
+  const auto scale = [factor](int twips) { return static_cast<int>(std::lround(twips * factor)); };
+  return {scale(box.left), scale(box.top), scale(box.width), scale(box.height)};
 }
 
 void SetTabOrder(const WindowDesign& design, const FormControls& controls) {
@@ -125,6 +110,39 @@ void SetTabOrder(const WindowDesign& design, const FormControls& controls) {
 }
 
 }  // namespace
+
+QSize DesignExtent(const WindowDesign& design) {
+  QSize extent;
+  const auto reach = [&extent](const TwipRect& box) {
+    extent = extent.expandedTo(
+        QSize(TwipsToWholePixels(box.left + box.width), TwipsToWholePixels(box.top + box.height)));
+  };
+  for (const TextBoxDesign& box : design.text_boxes) reach(box.box);
+  for (const ButtonDesign& button : design.buttons) reach(button.box);
+  for (const ScrollBarDesign& bar : design.scroll_bars) reach(bar.box);
+  for (const LabelDesign& label : design.labels) reach(label.box);
+  for (const ShapeDesign& shape : design.shapes) reach(shape.box);
+  for (const LineDesign& line : design.lines) {
+    const double half_width = line.width * kTwipsPerPixel / 2;
+    extent = extent.expandedTo(QSize(TwipsToWholePixels(std::max(line.x1, line.x2) + half_width),
+                                     TwipsToWholePixels(std::max(line.y1, line.y2) + half_width)));
+  }
+  return extent;
+}
+
+void LayOutFormControls(const WindowDesign& design, double factor, const FormControls& controls,
+                        QWidget& window) {
+  const QFont font = WindowFont(design.window.font);
+  if (window.font() != font) window.setFont(font);
+  controls.canvas->LayOut(design);
+  for (const TextBoxDesign& box : design.text_boxes)
+    controls.boxes[TextBoxIndex(box.name)]->setGeometry(WidgetRect(box.box));
+  for (std::size_t i = 0; i < design.buttons.size(); ++i)
+    controls.buttons[i]->setGeometry(WidgetRect(design.buttons[i].box));
+  controls.servo->setGeometry(WidgetRect(design.scroll_bars.front().box));
+  controls.notice->SetPlaces(DesignExtent(design).height(),
+                             WidgetRect(Scaled(kNoticeDetailsBox, factor)));
+}
 
 FormControls BuildFormControls(const WindowDesign& design, QWidget& window) {
   window.setWindowTitle(QString::fromUtf8(design.window.caption));
@@ -153,7 +171,8 @@ FormControls BuildFormControls(const WindowDesign& design, QWidget& window) {
     throw std::logic_error("the window design needs exactly one scroll bar");
   controls.servo = CreateScrollBar(design.scroll_bars.front(), window);
 
-  controls.notice = new NoticeBanner(&window, DesignBottom(design), WidgetRect(kNoticeDetailsBox));
+  controls.notice = new NoticeBanner(&window);
+  LayOutFormControls(design, 1, controls, window);
   SetTabOrder(design, controls);
   return controls;
 }

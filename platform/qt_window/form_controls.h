@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <array>
 
 #include "panel/control_names.h"
@@ -26,3 +27,11 @@ struct FormControls {
 // in the design's tab order, and the notice banner above them. A design that lacks a control the
 // panel needs is refused with std::logic_error.
 FormControls BuildFormControls(const WindowDesign& design, QWidget& window);
+
+// Gives the window's font and every control its place from the design (the one they were built
+// from, or that drawn smaller by the factor), the notice its strip below them.
+void LayOutFormControls(const WindowDesign& design, double factor, const FormControls& controls,
+                        QWidget& window);
+
+// The right and the lower edge of everything the design draws, in logical pixels.
+QSize DesignExtent(const WindowDesign& design);

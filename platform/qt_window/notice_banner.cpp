@@ -38,14 +38,12 @@ QSize TextRoom(const QLabel& label) {
 
 }  // namespace
 
-NoticeBanner::NoticeBanner(QWidget* window, int top, const QRect& details)
-    : QLabel(window), top_(top), details_(new QLabel(window)) {
+NoticeBanner::NoticeBanner(QWidget* window) : QLabel(window), details_(new QLabel(window)) {
   setObjectName("Notice");
   LookLikeANotice(*this);
   details_->setObjectName("NoticeDetails");
   details_->setFrameShape(QFrame::Box);
   LookLikeANotice(*details_);
-  details_->setGeometry(details);
   details_->installEventFilter(this);
 }
 
@@ -74,6 +72,22 @@ void NoticeBanner::Dismiss() {
   port_ = 0;
 }
 
+void NoticeBanner::SetPlaces(int top, const QRect& details) {
+  top_ = top;
+  details_->setGeometry(details);
+  FollowWindow();
+}
+
+int NoticeBanner::LeastHeight() const {
+  QFont least = parentWidget()->font();
+  least.setPointSize(kLeastPoints);
+  return QFontMetrics(least).height() + 2 * (kPadding + frameWidth());
+}
+
+int NoticeBanner::NeededHeight() const {
+  return LeastHeight() + 2 * kGap;
+}
+
 void NoticeBanner::FollowWindow() {
   // A hidden notice takes its place when it is next shown; measuring it meanwhile would load
   // one more font before the window's first paint.
@@ -82,10 +96,7 @@ void NoticeBanner::FollowWindow() {
 
 void NoticeBanner::Place() {
   const QWidget* window = parentWidget();
-  QFont least = window->font();
-  least.setPointSize(kLeastPoints);
-  const int least_line = QFontMetrics(least).height();
-  const int least_height = least_line + 2 * (kPadding + frameWidth());
+  const int least_height = LeastHeight();
   // Only a window shorter than designed leaves less than that; the notice then takes the bottom.
   const int height = std::max(least_height, window->height() - top_ - 2 * kGap);
   setGeometry(kGap, window->height() - kGap - height, std::max(1, window->width() - 2 * kGap),

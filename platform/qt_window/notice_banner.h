@@ -13,9 +13,13 @@
 // takes the focus or waits for an answer.
 class NoticeBanner final : public QLabel {
  public:
+  explicit NoticeBanner(QWidget* window);
+
   // top: the window coordinate below the lowest thing the design draws; details: the free box
   // that shows the whole text on a click.
-  NoticeBanner(QWidget* window, int top, const QRect& details);
+  void SetPlaces(int top, const QRect& details);
+  // How much of the window's height the notice needs below that, gaps included.
+  int NeededHeight() const;
 
   // port: the COM port the notice is about, or 0.
   void Show(const QString& message, std::int16_t port = 0);
@@ -40,7 +44,9 @@ class NoticeBanner final : public QLabel {
   void FitMessage();
   void ShowDetails();
 
-  int top_;
+  int LeastHeight() const;
+
+  int top_ = 0;
   QLabel* details_;
   bool shown_whole_ = true;
   QString message_;

@@ -40,12 +40,11 @@ QRect PaintedArea(const LineDesign& line) {
 }  // namespace
 
 PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
-    : QWidget(parent), design_(design) {
+    : QWidget(parent), design_(&design) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
-  for (const ShapeDesign& shape : design_.shapes) {
-    shapes_[ShapeIndex(shape.name)] = {&shape, PaintedArea(shape.box), shape.visible, shape.kind,
-                                       shape.fill_colour};
+  for (const ShapeDesign& shape : design.shapes) {
+    shapes_[ShapeIndex(shape.name)] = {&shape, {}, shape.visible, shape.kind, shape.fill_colour};
     repainted_[ShapeIndex(shape.name)] = {shape.visible, shape.kind, shape.fill_colour};
   }
   for (std::size_t i = 0; i < kShapeCount; ++i) {
@@ -53,13 +52,26 @@ PanelCanvas::PanelCanvas(const WindowDesign& design, QWidget* parent)
       throw std::logic_error("the window design has no Shape" + std::to_string(i + 1));
     }
   }
+}
+
+void PanelCanvas::LayOut(const WindowDesign& design) {
+  design_ = &design;
+  for (const ShapeDesign& shape : design.shapes) {
+    ShapeState& state = shapes_[ShapeIndex(shape.name)];
+    state.design = &shape;
+    state.area = PaintedArea(shape.box);
+    pixels_[ShapeIndex(shape.name)].reset();
+  }
   for (std::size_t i = 0; i < kShapeCount; ++i) {
     alone_[i] = std::none_of(shapes_.begin(), shapes_.end(), [&](const ShapeState& other) {
       return &other != &shapes_[i] && shapes_[i].area.intersects(other.area);
     });
   }
-  for (const LineDesign& line : design_.lines) line_areas_.push_back(PaintedArea(line));
-  for (const LabelDesign& label : design_.labels) label_areas_.push_back(PaintedArea(label.box));
+  line_areas_.clear();
+  label_areas_.clear();
+  for (const LineDesign& line : design.lines) line_areas_.push_back(PaintedArea(line));
+  for (const LabelDesign& label : design.labels) label_areas_.push_back(PaintedArea(label.box));
+  update();
 }
 
 void PanelCanvas::NoSuchKind(ShapeName shape, std::int16_t kind) {
@@ -110,7 +122,7 @@ void PanelCanvas::KeepPixels(std::size_t index) {
   const ShapeDesign& design = *shapes_[index].design;
   pixels_[index] = std::make_unique<ShapePixels>(shapes_[index].area, PixelRect(design.box),
                                                  design.fill_style == FillStyle::Solid,
-                                                 ToQColor(design_.window.back_colour));
+                                                 ToQColor(design_->window.back_colour));
 }
 
 void PanelCanvas::paintEvent(QPaintEvent* event) {
@@ -131,13 +143,13 @@ void PanelCanvas::paintEvent(QPaintEvent* event) {
     from_pixels[i] = pixels_[i].get();
     back -= shape.area;
   }
-  const QColor back_colour = ToQColor(design_.window.back_colour);
+  const QColor back_colour = ToQColor(design_->window.back_colour);
   if (back == region) {
     painter.fillRect(event->rect(), back_colour);
   } else {
     for (const QRect& rect : back) painter.fillRect(rect, back_colour);
   }
-  for (const ShapeDesign& design : design_.shapes) {
+  for (const ShapeDesign& design : design_->shapes) {
     const ShapeState& shape = shapes_[ShapeIndex(design.name)];
     const QColor fill = ToQColor(shape.fill_colour);
     if (ShapePixels* pixels = from_pixels[ShapeIndex(design.name)]) {
@@ -152,7 +164,7 @@ void PanelCanvas::paintEvent(QPaintEvent* event) {
   // Only what the repaint touches is drawn: a refresh that shows new bars would otherwise lay
   // out every label's text again.
   for (std::size_t i = 0; i < line_areas_.size(); ++i)
-    if (region.intersects(line_areas_[i])) PaintLine(painter, design_.lines[i], dpr);
+    if (region.intersects(line_areas_[i])) PaintLine(painter, design_->lines[i], dpr);
   for (std::size_t i = 0; i < label_areas_.size(); ++i)
-    if (region.intersects(label_areas_[i])) PaintLabel(painter, design_.labels[i], dpr);
+    if (region.intersects(label_areas_[i])) PaintLabel(painter, design_->labels[i], dpr);
 }

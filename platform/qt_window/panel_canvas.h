@@ -20,7 +20,12 @@
 // repaints only the pixels that show the fill.
 class PanelCanvas final : public QWidget {
  public:
+  // Shapes take the state their design gives them; the canvas is laid out by LayOut.
   PanelCanvas(const WindowDesign& design, QWidget* parent);
+
+  // Paints from this design from now on (the one it was built from, or that drawn smaller),
+  // which must outlive the canvas or the next LayOut. The shapes' state is kept.
+  void LayOut(const WindowDesign& design);
 
   // Here, to be inlined: the bar graphs write 39 shapes a frame, ten a received byte. A plain
   // store, with no branch on whether the bar flips (that follows readings that jump about)
@@ -81,7 +86,7 @@ class PanelCanvas final : public QWidget {
   QRegion ChangedArea(std::size_t index, double device_pixel_ratio);
   void KeepPixels(std::size_t index);
 
-  const WindowDesign& design_;
+  const WindowDesign* design_;
   std::array<ShapeState, kShapeCount> shapes_{};
   std::array<RepaintedLook, kShapeCount> repainted_{};
   // Shapes on the bare back colour, overlapping no other shape's area.

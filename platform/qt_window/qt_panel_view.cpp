@@ -16,6 +16,7 @@
 #include "platform/qt_window/notice_banner.h"
 #include "platform/qt_window/panel_accessibility.h"
 #include "platform/qt_window/panel_canvas.h"
+#include "platform/qt_window/scaled_design.h"
 #include "platform/qt_window/view_geometry.h"
 
 namespace {
@@ -40,7 +41,9 @@ int TwipsToWindowPixels(float twips) {
 }  // namespace
 
 QtPanelView::QtPanelView(const WindowDesign& design)
-    : window_(std::make_unique<FormWindow>()),
+    : design_(design),
+      window_(
+          std::make_unique<FormWindow>([this](double factor) { return LeastInnerSize(factor); })),
       controls_(BuildFormControls(design, *window_)),
       accessibility_(std::make_unique<PanelAccessibility>(controls_)),
       texts_(DesignTexts(design)) {
@@ -51,6 +54,7 @@ QtPanelView::QtPanelView(const WindowDesign& design)
     controls_.canvas->setGeometry(window_->rect());
     controls_.notice->FollowWindow();
   });
+  window_->OnScale([this](double factor) { Scale(factor); });
   window_->OnClose([this] {
     if (events_ != nullptr) events_->Closed();
     EndProgram();
@@ -58,6 +62,23 @@ QtPanelView::QtPanelView(const WindowDesign& design)
 }
 
 QtPanelView::~QtPanelView() = default;
+
+QSize QtPanelView::LeastInnerSize(double factor) const {
+  const QSize drawn =
+      factor == 1 ? DesignExtent(design_) : DesignExtent(ScaledDesign(design_, factor).Design());
+  return drawn + QSize(0, controls_.notice->NeededHeight());
+}
+
+void QtPanelView::Scale(double factor) {
+  if (factor == 1) {
+    LayOutFormControls(design_, 1, controls_, *window_);
+    scaled_.reset();
+    return;
+  }
+  auto scaled = std::make_unique<ScaledDesign>(design_, factor);
+  LayOutFormControls(scaled->Design(), factor, controls_, *window_);
+  scaled_ = std::move(scaled);
+}
 
 // What the user types is what the box holds from then on. Written texts reach the boxes at the
 // next refresh, but always before the user's next key or click: an edit never starts from a

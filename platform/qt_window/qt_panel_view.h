@@ -19,6 +19,7 @@
 class FormWindow;
 class PanelAccessibility;
 class QWidget;
+class ScaledDesign;
 
 // PanelView over Qt Widgets: the properties of a window built from a WindowDesign.
 // Text boxes, buttons and the scroll bar are widgets; the back colour, shapes, lines and
@@ -64,6 +65,10 @@ class QtPanelView final : public PanelView, public UserNotice, public RefreshSch
 
  private:
   void FollowTyping();
+  // The inner size that holds the design drawn smaller by the factor, and the notice below it.
+  QSize LeastInnerSize(double factor) const;
+  // Lays every control out again from the design drawn smaller by the factor (1: as designed).
+  void Scale(double factor);
   // While a refresh is due, a shape write only changes what that refresh shows. Otherwise every
   // shape looks as last repainted, so this one alone decides whether a refresh is needed. Here,
   // to be inlined: a refresh is due at nearly every write of a stream.
@@ -74,6 +79,9 @@ class QtPanelView final : public PanelView, public UserNotice, public RefreshSch
   void Refresh();
   void FlushTexts();
 
+  const WindowDesign& design_;
+  // The design drawn smaller, while the screen cannot hold it at its own size.
+  std::unique_ptr<ScaledDesign> scaled_;
   std::unique_ptr<FormWindow> window_;
   FormControls controls_;
   std::unique_ptr<PanelAccessibility> accessibility_;

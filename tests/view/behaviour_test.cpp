@@ -374,11 +374,20 @@ TEST(Form1Window, LoadGivesTheOuterSizeAndTopEdge) {
   // Offscreen there is no frame: outer and inner are one.
   EXPECT_EQ(window.frameGeometry().size(), QSize(775, 690));
   EXPECT_EQ(window.frameGeometry().top(), 0);
-  shown.view.SetWidth(9000);
-  shown.view.SetHeight(6000.4f);
+  // Fixed: window managers offer no resize.
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  shown.view.SetWidth(12000);
+  shown.view.SetHeight(11250.4f);
   shown.view.SetTop(150);
-  EXPECT_EQ(window.frameGeometry().size(), QSize(600, 400));
+  EXPECT_EQ(window.frameGeometry().size(), QSize(800, 750));
   EXPECT_EQ(window.frameGeometry().top(), 10);
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  // Asked smaller than the panel, the window still holds all of it and the notice strip.
+  shown.view.SetWidth(9000);
+  shown.view.SetHeight(6000);
+  const QRect quit = shown.Find<QWidget>("Command2")->geometry();
+  EXPECT_GE(window.width(), 760);
+  EXPECT_GT(window.height(), quit.bottom() + 10);
   EXPECT_THROW(shown.view.SetWidth(-1), std::out_of_range);
 }
 
