@@ -1,5 +1,6 @@
 #include "app/start_toolkit.h"
 
+#include <QIcon>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,11 @@ QtMessageHandler before_start = nullptr;
 
 // Qt ends a program with abort() when it finds no display to connect to; that is a start-up
 // that failed, told as such, with nothing behind it to clean up yet.
+// Qt's own warning of a missing Wayland plugin names neither what is missing nor what happens
+// next: SayWhereTheWindowRuns says both once the application runs.
 void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith("Could not find the Qt platform plugin \"wayland"))
+    return;
   if (type != QtFatalMsg) {
     if (before_start != nullptr) before_start(type, context, message);
     return;
@@ -66,6 +71,42 @@ struct StartMessages {
   StartMessages& operator=(const StartMessages&) = delete;
 };
 
+// The name of the desktop entry, without ".desktop": docks match the window to it.
+constexpr const char* kDesktopFileName = "servo-panel";
+
+bool WantsWayland() {
+  const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+  if (!chosen.isEmpty()) return chosen.startsWith("wayland");
+  return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
+// A Wayland session runs X programs too (XWayland): where Qt's Wayland plugin is missing the
+// window goes there rather than the program aborting, as it would with only "wayland" to try.
+void FallBackToX() {
+  const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+  if (chosen.startsWith("wayland") && !chosen.contains(';') &&
+      !qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", chosen + ";xcb");
+}
+
+void SayWhereTheWindowRuns(bool wanted_wayland) {
+  if (!wanted_wayland || QGuiApplication::platformName().startsWith("wayland")) return;
+  std::fprintf(stderr,
+               "%s: Qt's Wayland platform plugin is missing (Debian package qt6-wayland): the "
+               "window runs on X (%s) instead\n",
+               qPrintable(QCoreApplication::applicationName()),
+               qPrintable(QGuiApplication::platformName()));
+}
+
+void NameTheApplication() {
+  QGuiApplication::setDesktopFileName(kDesktopFileName);
+  QIcon icon;
+  for (const char* size : {"48", "256"})
+    icon.addFile(QStringLiteral(":/icons/servo-panel-%1.png").arg(size));
+  QGuiApplication::setWindowIcon(icon);
+}
+
 }  // namespace
 
 std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv, ToolkitStart start) {
@@ -73,9 +114,13 @@ std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv, ToolkitStart 
   std::optional<FontConfigWarmUp> fonts;
   if (start.warm_up_fonts) fonts.emplace();
   ApplyX11EnvironmentSettings();
+  const bool wanted_wayland = WantsWayland();
+  FallBackToX();
   std::optional<StartMessages> messages(std::in_place, argc > 0 ? argv[0] : nullptr);
   auto app = std::make_unique<QApplication>(argc, argv);
   messages.reset();
+  SayWhereTheWindowRuns(wanted_wayland);
+  NameTheApplication();
   // Before the first window is built, so that Qt never loads a second configuration meanwhile.
   if (fonts) fonts->Await();
   ApplyX11ConnectionSettings();

@@ -121,3 +121,10 @@ void FormWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   PlaceAgainIfFrameChanged();
 }
+
+// A window manager may tell the frame's size only after its last move of the window: the
+// window it frames is activated after that.
+void FormWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) PlaceAgainIfFrameChanged();
+}

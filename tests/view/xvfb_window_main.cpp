@@ -1,6 +1,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTest>
 #include <cstdio>
@@ -21,21 +22,38 @@ void PrintGeometry(const char* what, const QWidget& window) {
   std::fflush(stdout);
 }
 
+void PrintControls(const QWidget& window) {
+  const QRect area = window.screen()->availableGeometry();
+  std::printf("available %d %d %d %d\n", area.x(), area.y(), area.width(), area.height());
+  for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Command2", "Command4", "SERVO"}) {
+    const QRect control = window.findChild<QWidget*>(name)->geometry();
+    std::printf("control %s %d %d %d %d\n", name, control.x(), control.y(), control.width(),
+                control.height());
+  }
+  std::fflush(stdout);
+}
+
 // Reports each later move or resize, such as a window manager's framing.
 struct GeometryReport : QObject {
+  explicit GeometryReport(bool with_controls) : controls(with_controls) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
       PrintGeometry("moved", *static_cast<QWidget*>(watched));
+      if (controls) PrintControls(*static_cast<QWidget*>(watched));
+    }
     return false;
   }
+  bool controls;
 };
 
 }  // namespace
 
 // Opens Form1 on the display it is given, prints "ready" with the window's inner and outer
-// geometry once the window is on screen, then "moved" lines as it changes, and runs until
-// it is ended. Each line on its standard input is shown as a notice about COM 2, and answered
-// with "notice x y width height", the notice's place in the window.
+// geometry once the window is on screen (with --controls then "available", the screen's
+// available area, and a "control" line with the place of each control in the window), then
+// "moved" lines (and those) as it changes, and runs until it is ended. Each line on its standard
+// input is shown as a notice about COM 2, and answered with "notice x y width height", the notice's
+// place in the window.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   CallLog log;
@@ -50,7 +68,9 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::processEvents();
   PrintGeometry("ready", window);
-  GeometryReport report;
+  const bool controls = app.arguments().contains("--controls");
+  if (controls) PrintControls(window);
+  GeometryReport report(controls);
   window.installEventFilter(&report);
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   std::string line;
