@@ -151,6 +151,11 @@ std::optional<FrameLog> LoadLog(const std::string& file) {
     std::fprintf(stderr, "%s: %s:%zu: skipped, %s\n", kProgram, file.c_str(), bad.line,
                  bad.reason.c_str());
   }
+  if (log.stopped) {
+    std::fprintf(stderr, "%s: %s:%zu: %s; the file is not replayed\n", kProgram, file.c_str(),
+                 log.stopped->line, log.stopped->reason.c_str());
+    return std::nullopt;
+  }
   if (log.frames.empty()) {
     std::fprintf(stderr, "%s: %s holds no frames to replay\n", kProgram, file.c_str());
     return std::nullopt;
@@ -168,7 +173,12 @@ std::optional<FrameLog> LoadLog(const std::string& file) {
 }
 
 int Replay(const SimOptions& options) {
+  // Nothing is made yet that an end would have to tidy up: while the file loads (from a FIFO that
+  // no one writes, say), Ctrl-C and SIGTERM end the program at once.
+  const sigset_t stop = StopSignals();
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   const std::optional<FrameLog> log = LoadLog(options.replay.file);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   if (!log) return kExitUsage;
   ReplayBoard board(log->frames, options.replay.pace);
   if (!options.quiet) {

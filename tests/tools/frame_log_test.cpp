@@ -38,6 +38,13 @@ TEST(FrameLog, TimesCarryTheirOffsetToUtc) {
             ParseLogTime("2026-10-25T02:10:00.000+01:00"));
 }
 
+TEST(FrameLog, TimesAtTheEndsOfTheRangeAreKept) {
+  EXPECT_EQ(ParseLogTime("1970-01-01T00:00:00Z"), LogTime{});
+  const auto last = ParseLogTime("2199-12-31T23:59:59.999999999-23:59");
+  ASSERT_TRUE(last);
+  EXPECT_GT(*last, *ParseLogTime("2199-12-31T23:59:59Z"));
+}
+
 TEST(FrameLog, RefusesTimesThatAreNotOneInstant) {
   for (const char* text : {
            "",
@@ -55,6 +62,11 @@ TEST(FrameLog, RefusesTimesThatAreNotOneInstant) {
            "2026-12-23T16:05:09.123+01:00x",
            "26-12-23T16:05:09.123+01:00",
            "2026-1a-23T16:05:09.123+01:00",
+           // Beyond what nanoseconds from 1970 hold, or what a clock of this era writes.
+           "0001-01-01T00:00:00.000+01:00",
+           "9999-12-31T23:59:59.999-12:00",
+           "1969-12-31T23:59:59.999Z",
+           "2200-01-01T00:00:00Z",
        }) {
     EXPECT_EQ(ParseLogTime(text), std::nullopt) << text;
   }

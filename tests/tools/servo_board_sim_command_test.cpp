@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/tools/slave_line.h"
@@ -296,6 +298,20 @@ TEST_F(SimCommand, OptionsMapToExitCodesAndOutput) {
   const fs::path empty_log = dir_ / "empty.csv";
   { std::ofstream(empty_log) << "time,sonar,infrared,pulse,servo\n"; }
   const std::string usage_start = "Usage: servo-board-sim [OPTION]...\n";
+  // Files that are no log, read only as far as it takes to tell: a sparse gibibyte of zero
+  // bytes, a file of nothing but malformed lines, a time out of range.
+  const fs::path sparse = dir_ / "sparse.csv";
+  { std::ofstream made(sparse); }
+  fs::resize_file(sparse, std::uintmax_t{1} << 30);
+  const fs::path bad_lines = dir_ / "bad-lines.csv";
+  {
+    std::ofstream out(bad_lines);
+    for (int i = 0; i < 100'000; ++i) out << "not,a,row\n";
+  }
+  const fs::path far_future = dir_ / "far-future.csv";
+  {
+    std::ofstream(far_future) << "time,sonar,infrared,pulse,servo\n9999-12-31T23:59:59Z,1,2,3,4\n";
+  }
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -352,6 +368,30 @@ TEST_F(SimCommand, OptionsMapToExitCodesAndOutput) {
        "",
        "servo-board-sim: " + empty_log.string() + " holds no frames to replay",
        false},
+      {{"--replay", "/dev/zero"},
+       2,
+       "",
+       "servo-board-sim: /dev/zero:1: longer than 512 characters: not a log; the file is not "
+       "replayed",
+       false},
+      {{"--replay", sparse.string()},
+       2,
+       "",
+       "servo-board-sim: " + sparse.string() +
+           ":1: longer than 512 characters: not a log; the file is not replayed",
+       false},
+      {{"--replay", bad_lines.string()},
+       2,
+       "",
+       "servo-board-sim: " + bad_lines.string() +
+           ":1: skipped, not the five fields time,sonar,infrared,pulse,servo",
+       false},
+      {{"--replay", far_future.string()},
+       2,
+       "",
+       "servo-board-sim: " + far_future.string() +
+           ":2: skipped, time is out of range, years 1970 to 2199 only: \"9999-12-31T23:59:59Z\"",
+       false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args.front());
@@ -374,6 +414,39 @@ TEST_F(SimCommand, OptionsMapToExitCodesAndOutput) {
     if (c.usage_follows && newline != std::string::npos) {
       EXPECT_EQ(errors.substr(newline + 1).rfind(usage_start, 0), 0u) << errors;
     }
+  }
+}
+
+// Too many malformed lines end the reading at the first one past the bound, named by its number.
+TEST_F(SimCommand, AReplayStopsAtTheMalformedLineOneTooMany) {
+  const fs::path log = dir_ / "bad-lines.csv";
+  {
+    std::ofstream out(log);
+    for (int i = 0; i < 1000; ++i) out << "not,a,row\n";
+  }
+  SimProcess sim({"--replay", log.string()});
+  ASSERT_TRUE(sim.Started());
+  EXPECT_EQ(sim.Wait(), 2);
+  const std::string errors = sim.Errors();
+  EXPECT_NE(errors.find(log.string() + ":10: skipped"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(log.string() + ":12:"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(log.string() + ":11: one malformed line too many"), std::string::npos)
+      << errors;
+}
+
+// Loading from a FIFO that no one writes waits; Ctrl-C or SIGTERM still ends it at once.
+TEST_F(SimCommand, AStopSignalEndsAReplayThatIsStillLoading) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const fs::path fifo = dir_ / "nobody-writes";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SimProcess sim({"--replay", fifo.string()});
+    ASSERT_TRUE(sim.Started());
+    std::this_thread::sleep_for(300ms);  // it waits in the opening now
+    sim.Signal(signal_number);
+    sim.Wait();
+    EXPECT_FALSE(sim.Started()) << "it ran on after the signal";
   }
 }
 

@@ -11,6 +11,8 @@ using namespace std::chrono;
 constexpr std::size_t kFields = 5;
 constexpr std::uint32_t kServoMax = 100;  // the panel's scroll bar runs from 0 to 100
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::uint32_t kFirstYear = 1970;
+constexpr std::uint32_t kLastYear = 2199;
 
 std::optional<std::uint32_t> Digits(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -117,6 +119,7 @@ std::optional<LogTime> ParseLogTime(std::string_view text) {
 
   const year_month_day date{year(*y), month(static_cast<unsigned>(*mo)),
                             day(static_cast<unsigned>(*d))};
+  if (*y < static_cast<int>(kFirstYear) || *y > static_cast<int>(kLastYear)) return std::nullopt;
   if (!date.ok() || *h > 23 || *mi > 59 || *s > 59) return std::nullopt;
   const LogTime local_as_utc = sys_days(date) + hours(*h) + minutes(*mi) + seconds(*s) + *fraction;
   return local_as_utc - *offset;
@@ -130,6 +133,13 @@ std::optional<LoggedFrame> ParseFrameLogRow(std::string_view row, std::size_t li
     return std::nullopt;
   }
   const auto time = ParseLogTime((*fields)[0]);
+  const auto year = Digits((*fields)[0].substr(0, 4));
+  if (!time && year && (*fields)[0].size() > 4 && (*fields)[0][4] == '-' &&
+      (*year < kFirstYear || *year > kLastYear)) {
+    reason = "time is out of range, years " + std::to_string(kFirstYear) + " to " +
+             std::to_string(kLastYear) + " only: \"" + std::string((*fields)[0]) + "\"";
+    return std::nullopt;
+  }
   if (!time) {
     reason =
         "time is not like 2026-12-23T16:05:09.123+01:00: \"" + std::string((*fields)[0]) + "\"";
@@ -157,18 +167,33 @@ std::optional<LoggedFrame> ParseFrameLogRow(std::string_view row, std::size_t li
 
 FrameLog ReadFrameLog(std::istream& in) {
   FrameLog log;
-  std::string text;
-  for (std::size_t line = 1; std::getline(in, text); ++line) {
-    std::string_view row = text;
+  std::array<char, kLongestLine + 1> text{};
+  for (std::size_t line = 1;; ++line) {
+    in.getline(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return log;
+    const auto count = static_cast<std::size_t>(in.gcount());
+    if (in.fail() && !in.eof()) {
+      // The buffer filled before the line ended: not read on to its end, which may never come.
+      log.stopped = MalformedLine{
+          line, "longer than " + std::to_string(kLongestLine) + " characters: not a log"};
+      return log;
+    }
+    const bool ended = !in.eof();  // the newline was taken too
+    if (!ended && count == 0) return log;
+    std::string_view row(text.data(), ended ? count - 1 : count);
     if (line == 1 && row.starts_with(kByteOrderMark)) row.remove_prefix(kByteOrderMark.size());
     if (row.ends_with('\r')) row.remove_suffix(1);  // saved again with CRLF line ends
-    if (row.empty() || row == kFrameLogHeader) continue;
-    std::string reason;
-    if (auto frame = ParseFrameLogRow(row, line, reason)) {
-      log.frames.push_back(*frame);
-    } else {
-      log.malformed.push_back({line, reason});
+    if (!row.empty() && row != kFrameLogHeader) {
+      std::string reason;
+      if (auto frame = ParseFrameLogRow(row, line, reason)) {
+        log.frames.push_back(*frame);
+      } else if (log.malformed.size() < kMostMalformedLines) {
+        log.malformed.push_back({line, reason});
+      } else {
+        log.stopped = MalformedLine{line, "one malformed line too many (" + reason + ")"};
+        return log;
+      }
     }
+    if (!ended) return log;
   }
-  return log;
 }

@@ -33,11 +33,20 @@ struct MalformedLine {
 struct FrameLog {
   std::vector<LoggedFrame> frames;  // in the order of the file
   std::vector<MalformedLine> malformed;
+  // Set when reading stopped before the end: the line at which it gave up, and why.
+  std::optional<MalformedLine> stopped;
 };
 
 inline constexpr std::string_view kFrameLogHeader = "time,sonar,infrared,pulse,servo";
+// A row is some 45 characters; a line far longer is no row (a binary file, /dev/zero), and is
+// not read to its end.
+inline constexpr std::size_t kLongestLine = 512;
+// Past this many malformed lines the file is taken for something other than a log.
+inline constexpr std::size_t kMostMalformedLines = 10;
 
-// Header lines and empty lines are passed over; every other line is a frame or malformed.
+// Header lines and empty lines are passed over; every other line is a frame or malformed. Reading
+// stops at a line longer than kLongestLine, or at the malformed line after kMostMalformedLines,
+// so that what is kept stays small whatever the file holds.
 FrameLog ReadFrameLog(std::istream& in);
 
 // One row, or nullopt with the reason in `reason`.
@@ -45,4 +54,6 @@ std::optional<LoggedFrame> ParseFrameLogRow(std::string_view row, std::size_t li
                                             std::string& reason);
 
 // "2026-12-23T16:05:09.123+01:00" (or with Z for UTC; any number of fraction digits, or none).
+// Years from 1970 to 2199 only: a log is written by a clock of this era, and nanoseconds from
+// 1970 reach no further than 2262.
 std::optional<LogTime> ParseLogTime(std::string_view text);
