@@ -140,8 +140,11 @@ int main(int argc, char** argv) try {
                display.Describe().c_str(), cores.harness, cores.program);
   BenchPty line;
 
-  const double reader_ms =
-      MeasureReference("line_reference", kBareSerialReader, line, cores, frames, seconds);
+  // --against-floor: the floor and the panel alone, for alternating runs of two builds.
+  const bool floor_only = HasFlag(argc, argv, "--against-floor");
+  const double reader_ms = floor_only ? 0
+                                      : MeasureReference("line_reference", kBareSerialReader, line,
+                                                         cores, frames, seconds);
   const double floor_ms =
       MeasureReference("line_floor", kBareRefreshWindow, line, cores, frames, seconds);
 
@@ -164,9 +167,9 @@ int main(int argc, char** argv) try {
   const auto used = UsedBetween(before, after);
   PrintThreads("line", used, "panel_probe", seconds);
   const double panel_ms = Milliseconds(Total(used).cpu_ns) * 10 / seconds;
-  PrintFigure("line.against_reader", panel_ms / reader_ms, "ratio", "same run");
+  if (!floor_only) PrintFigure("line.against_reader", panel_ms / reader_ms, "ratio", "same run");
   PrintFigure("line.against_floor", panel_ms / floor_ms, "ratio", "same run");
-  PrintSimulatedBoard(cores, seconds);
+  if (!floor_only) PrintSimulatedBoard(cores, seconds);
   PrintFigure("line.paints", paints / seconds, "/s", "one a refresh (16 ms) at most");
   PrintFigure("line.held_p99", Percentile(held_ms, 99), "ms", "one refresh at most");
   PrintFigure("line.painted_p50", Percentile(painted_ms, 50), "ms");
