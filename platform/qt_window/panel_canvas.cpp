@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/qt_window/paint_device_pages.h"
 #include "platform/qt_window/panel_canvas_painting.h"
 #include "platform/qt_window/view_colour.h"
 #include "platform/qt_window/view_geometry.h"
@@ -127,9 +126,6 @@ void PanelCanvas::KeepPixels(std::size_t index) {
 
 void PanelCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  // A paint of the whole window (the first, or after a resize) fills the backing store from
-  // its first pixel to its last, and the store may just have been allocated.
-  if (event->region() == QRegion(rect())) MapPaintDevicePages(painter);
   const double dpr = painter.device()->devicePixelRatioF();
   const QRegion& region = event->region();
   // A shape drawn from its pixels lays in its whole area, back colour and all.
