@@ -4,9 +4,7 @@
 #include <malloc.h>
 #endif
 
-#include <QPaintEngine>
 #include <QPainter>
-#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,7 +71,6 @@ bool ShapePixels::Draw(QPainter& painter, OutlineKind kind, QColor fill, double 
   const Coverage& coverage = CoverageOf(kind, device_pixel_ratio);
   if (!coverage.exact) return false;
   const QRgb rgb = fill.rgb();
-  if (LayInto(painter, coverage, rgb, region)) return true;
   if (!shown_ || *shown_ != std::pair(kind, rgb)) {
     if (picture_.isNull()) picture_ = NewPicture();
     Compose(coverage, rgb, picture_);
@@ -90,45 +87,6 @@ bool ShapePixels::Draw(QPainter& painter, OutlineKind kind, QColor fill, double 
                       QRect(0, top * ratio, picture_.width(), rows * ratio));
   }
   painter.restore();
-  return true;
-}
-
-// The device's pixels are written as drawing the composed picture there would write them: the
-// painter must map logical pixels onto whole device pixels at the shape's ratio, with nothing
-// (clip, opacity, composition) that would change what a drawn opaque image leaves.
-bool ShapePixels::LayInto(QPainter& painter, const Coverage& coverage, QRgb fill,
-                          const QRegion& region) const {
-  QPaintEngine* engine = painter.paintEngine();
-  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
-  QPaintDevice* device = engine->paintDevice();
-  if (device == nullptr || device->devType() != QInternal::Image) return false;
-  auto* image = static_cast<QImage*>(device);
-  if ((image->format() != QImage::Format_RGB32 &&
-       image->format() != QImage::Format_ARGB32_Premultiplied) ||
-      !image->isDetached())
-    return false;
-  if (painter.hasClipping() || painter.opacity() != 1.0 ||
-      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      !painter.worldTransform().isIdentity())
-    return false;
-  const QTransform to_device = painter.deviceTransform();
-  if (to_device.type() > QTransform::TxScale || to_device.m11() != ratio_ ||
-      to_device.m22() != ratio_ || !WholeDevicePixels(to_device.dx()) ||
-      !WholeDevicePixels(to_device.dy()))
-    return false;
-  const int ratio = static_cast<int>(ratio_);
-  const QPoint origin = QPoint(static_cast<int>(to_device.dx()), static_cast<int>(to_device.dy())) +
-                        area_.topLeft() * ratio;
-  // The image's pixels, from the area's top-left corner.
-  const QRect within_image = image->rect().translated(-origin);
-  const auto stride = static_cast<qsizetype>(image->bytesPerLine() / qsizetype{sizeof(QRgb)});
-  auto* pixels = reinterpret_cast<QRgb*>(image->bits());
-  for (const QRect& rect : region& area_) {
-    const QRect part(
-        QPoint((rect.left() - area_.left()) * ratio, (rect.top() - area_.top()) * ratio),
-        rect.size() * ratio);
-    ComposePart(coverage, fill, pixels, stride, origin, part & within_image);
-  }
   return true;
 }
 
@@ -282,22 +240,13 @@ ShapePixels::Coverage ShapePixels::Measure(OutlineKind kind) const {
       }
     }
   }
-  const auto rows = static_cast<std::size_t>(fill.height());
-  coverage.row_inside.assign(rows + 1, 0);
-  coverage.row_edges.assign(rows + 1, 0);
-  for (const Run& run : coverage.inside) ++coverage.row_inside[run.y + 1u];
-  for (const Edge& edge : coverage.edges) ++coverage.row_edges[edge.y + 1u];
-  for (std::size_t y = 0; y < rows; ++y) {
-    coverage.row_inside[y + 1] += coverage.row_inside[y];
-    coverage.row_edges[y + 1] += coverage.row_edges[y];
-  }
 
   coverage.exact = BlendsAsPainted(kind, coverage);
   if (!coverage.exact) {
     MeasureOverlaps(kind, coverage);
     coverage.exact = BlendsAsPainted(kind, coverage);
   }
-  if (!coverage.exact) return {false, {}, {}, {}, {}, {}, {}, {}, area_};
+  if (!coverage.exact) return {false, {}, {}, {}, {}, {}, area_};
   coverage.inside.shrink_to_fit();
   coverage.edges.shrink_to_fit();
   coverage.overlaps.shrink_to_fit();
@@ -346,39 +295,16 @@ bool ShapePixels::BlendsAsPainted(OutlineKind kind, const Coverage& coverage) co
 }
 
 void ShapePixels::Compose(const Coverage& coverage, QRgb fill, QImage& into) const {
-  const auto stride = static_cast<qsizetype>(into.bytesPerLine() / qsizetype{sizeof(QRgb)});
-  ComposePart(coverage, fill, reinterpret_cast<QRgb*>(into.bits()), stride, QPoint(0, 0),
-              into.rect());
-}
-
-void ShapePixels::ComposePart(const Coverage& coverage, QRgb fill, QRgb* image, qsizetype stride,
-                              QPoint origin, const QRect& part) const {
-  if (part.isEmpty()) return;
   const QRgb inside = filled_ ? fill | 0xFF000000 : back_;
-  const int left = part.left();
-  const int end = part.right() + 1;
-  for (int y = part.top(); y <= part.bottom(); ++y) {
-    QRgb* const row = image + (origin.y() + y) * stride;
-    const auto at = [&](int column) { return row + (origin.x() + column); };
-    const auto device_row = static_cast<std::size_t>(y);
-    int x = left;
-    for (std::uint32_t i = coverage.row_inside[device_row]; i < coverage.row_inside[device_row + 1];
-         ++i) {
-      const Run& run = coverage.inside[i];
-      const int from = std::max<int>(run.x, left);
-      const int to = std::min<int>(run.x + run.length, end);
-      if (from >= to) continue;
-      std::fill(at(x), at(from), back_);
-      std::fill(at(from), at(to), inside);
-      x = to;
-    }
-    std::fill(at(x), at(end), back_);
-    for (std::uint32_t i = coverage.row_edges[device_row]; i < coverage.row_edges[device_row + 1];
-         ++i) {
-      const Edge& edge = coverage.edges[i];
-      if (edge.x >= left && edge.x < end) *at(edge.x) = EdgeColour(coverage, edge, fill);
-    }
+  into.fill(back_);
+  const auto stride = static_cast<qsizetype>(into.bytesPerLine() / qsizetype{sizeof(QRgb)});
+  auto* const pixels = reinterpret_cast<QRgb*>(into.bits());
+  for (const Run& run : coverage.inside) {
+    QRgb* const from = pixels + run.y * stride + run.x;
+    std::fill(from, from + run.length, inside);
   }
+  for (const Edge& edge : coverage.edges)
+    pixels[edge.y * stride + edge.x] = EdgeColour(coverage, edge, fill);
 }
 
 QRgb ShapePixels::EdgeColour(const Coverage& coverage, const Edge& edge, QRgb fill) const {

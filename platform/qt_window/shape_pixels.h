@@ -25,10 +25,7 @@ class QPainter;
 // 1), what it makes of each value under it is read off paintings over every value instead.
 // Each kind's blend is checked against painting it directly; a kind that does not come out
 // the same to the pixel (another paint engine, a fractional pixel ratio) is painted directly.
-// The blend is laid straight into a raster image being painted (a window's backing store)
-// rather than into a picture that is then drawn there, which would copy every pixel once more.
-// Memory: the coverage of the kinds in use, tens of KiB each; a picture of the area only for
-// other paint devices.
+// Memory: the coverage of the kinds in use, tens of KiB each, and a picture of the area.
 class ShapePixels {
  public:
   // area: the logical pixels the shape may touch, which hold only the back colour under it.
@@ -86,9 +83,6 @@ class ShapePixels {
     std::vector<Run> inside;
     std::vector<Edge> edges;
     std::vector<Overlap> overlaps;
-    // Per device row, where its runs and its edges begin; one more entry for the end.
-    std::vector<std::uint32_t> row_inside;
-    std::vector<std::uint32_t> row_edges;
     // Per logical row, what the fill reaches and what any ink reaches.
     std::vector<Span> filled;
     std::vector<Span> inked;
@@ -107,12 +101,6 @@ class ShapePixels {
   QImage NewPicture() const;
   // Lays the kind in over its whole area, the back colour around it included.
   void Compose(const Coverage& coverage, QRgb fill, QImage& into) const;
-  // Lays in `part` (device pixels from the area's top-left corner) of the kind, where the
-  // area's top-left corner is pixel `origin` of the image whose rows begin `stride` pixels apart.
-  void ComposePart(const Coverage& coverage, QRgb fill, QRgb* image, qsizetype stride,
-                   QPoint origin, const QRect& part) const;
-  // Straight into the raster image that the painter paints; false where it paints elsewhere.
-  bool LayInto(QPainter& painter, const Coverage& coverage, QRgb fill, const QRegion& region) const;
   QRgb EdgeColour(const Coverage& coverage, const Edge& edge, QRgb fill) const;
 
   QRect area_;
@@ -124,7 +112,7 @@ class ShapePixels {
   std::array<std::optional<Coverage>, 6> coverage_;
   // ChangeArea, per kind from and kind to.
   std::array<std::array<std::optional<QRegion>, 6>, 6> changes_;
-  // For paint devices other than raster images: what picture_ shows.
+  // The shape as last composed, which Draw draws.
   QImage picture_;
   std::optional<std::pair<OutlineKind, QRgb>> shown_;
 };
