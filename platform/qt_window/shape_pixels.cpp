@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "platform/qt_window/panel_canvas_painting.h"
 
@@ -26,12 +25,10 @@ void ReturnFreedMemory() {
 // even where the repainted area cuts each row into three.
 constexpr int kBandRows = 30;
 
-// What one rectangle more in a repaint costs, in device pixels of it: each is uploaded to the
-// window system as a request of its own, with a copy, a clip and a paint of its own on the way.
-// Measured under Xvfb, a rectangle more costs the panel as much as 1-2 µs, about 4 KB more of a
-// rectangle it sends anyway. Rows are joined into rectangles where that costs less than the
-// pixels it adds.
-constexpr int kRectanglePixels = 1024;
+// Logical rows of a repainted area taken together as one rectangle over their spans: each
+// rectangle is uploaded to the window system as a request of its own, while a few pixels more
+// of a rectangle sent anyway cost little.
+constexpr int kRegionBandRows = 10;
 
 // Fill colours that the blend of each kind is checked with: channels low, high and between.
 constexpr std::array<QRgb, 2> kCheckFills = {0xFF4A93D7, 0xFFFE01C3};
@@ -111,51 +108,17 @@ QRegion ShapePixels::ChangeArea(OutlineKind from, OutlineKind to, double device_
   return *change;
 }
 
-// The cheapest bands of rows, each one rectangle over its rows' spans, by rows joined or not
-// (a search over where each band begins; a shape's area has a hundred or so rows).
 QRegion ShapePixels::Banded(const std::vector<Span>& rows) const {
-  const int count = static_cast<int>(rows.size());
-  const double pixel = ratio_ * ratio_;
-  std::vector<double> cost(static_cast<std::size_t>(count) + 1, 0);
-  std::vector<int> begin(static_cast<std::size_t>(count) + 1, 0);
-  for (int end = 1; end <= count; ++end) {
-    const Span& last = rows[static_cast<std::size_t>(end - 1)];
-    auto& best = cost[static_cast<std::size_t>(end)];
-    begin[static_cast<std::size_t>(end)] = end;
-    best = cost[static_cast<std::size_t>(end - 1)];
-    if (last.Empty()) continue;
-    best = std::numeric_limits<double>::infinity();
-    Span band;
-    for (int first = end; first >= 1; --first) {
-      const Span& row = rows[static_cast<std::size_t>(first - 1)];
-      if (row.Empty()) break;
-      band.Join(row);
-      const double total = cost[static_cast<std::size_t>(first - 1)] + kRectanglePixels +
-                           (end - first + 1) * (band.last - band.first + 1) * pixel;
-      if (total < best) {
-        best = total;
-        begin[static_cast<std::size_t>(end)] = first;
-      }
-    }
-  }
-  std::vector<QRect> bands;
-  for (int end = count; end >= 1;) {
-    const int first = begin[static_cast<std::size_t>(end)];
-    if (first == end && rows[static_cast<std::size_t>(end - 1)].Empty()) {
-      --end;
-      continue;
-    }
-    Span band;
-    for (int y = first; y <= end; ++y) {
-      band.Join(rows[static_cast<std::size_t>(y - 1)]);
-    }
-    bands.emplace_back(area_.left() + band.first, area_.top() + first - 1,
-                       band.last - band.first + 1, end - first + 1);
-    end = first - 1;
-  }
-  std::reverse(bands.begin(), bands.end());
   QRegion region;
-  region.setRects(bands.data(), static_cast<int>(bands.size()));
+  const int count = static_cast<int>(rows.size());
+  for (int first = 0; first < count; first += kRegionBandRows) {
+    const int end = std::min(count, first + kRegionBandRows);
+    Span band;
+    for (int y = first; y < end; ++y) band.Join(rows[static_cast<std::size_t>(y)]);
+    if (!band.Empty())
+      region += QRect(area_.left() + band.first, area_.top() + first, band.last - band.first + 1,
+                      end - first);
+  }
   return region;
 }
 

@@ -90,6 +90,7 @@ class ShapePixels {
   };
 
   const Coverage& CoverageOf(OutlineKind kind, double device_pixel_ratio);
+  // Bands of a few rows, each one rectangle over its rows' spans.
   QRegion Banded(const std::vector<Span>& rows) const;
   Coverage Measure(OutlineKind kind) const;
   QImage Painted(OutlineKind kind, std::optional<QColor> fill, std::optional<QColor> outline,
