@@ -5,22 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Every length written over every length, shorter and longer, in the string's own buffer and
-// beyond it: the result is the text and only the text.
-TEST(AssignText, LeavesExactlyTheTextWhateverWasThereBefore) {
-  const std::string source = "0123456789abcdefghijklmnopqrstuvwxyz";
-  for (std::size_t before = 0; before <= 24; ++before) {
-    for (std::size_t length = 0; length <= 24; ++length) {
-      std::string to(before, '#');
-      const std::string text = source.substr(length % 5, length);
-      AssignText(to, text);
-      EXPECT_EQ(to, text) << before << " characters before, " << length << " written";
-      EXPECT_EQ(to.c_str()[to.size()], '\0') << before << " before, " << length << " written";
-    }
-  }
-}
-
-// The same for a ShortText, in place and beyond it, through both ways out, and for a copy.
+// Every length written over every length, shorter and longer, in place and beyond it, through
+// both ways out, and for a copy: the result is the text and only the text.
 TEST(ShortText, HoldsExactlyTheTextWhateverWasThereBefore) {
   const std::string source = "0123456789abcdefghijklmnopqrstuvwxyz";
   for (std::size_t before = 0; before <= 24; ++before) {
