@@ -49,7 +49,7 @@ class PanelCanvas final : public QWidget {
     return repainted_[ShapeIndex(shape)].fill_colour;
   }
   const ShapeDesign& DesignOf(ShapeName shape) const { return *shapes_[ShapeIndex(shape)].design; }
-  const WindowDesign& Design() const { return design_; }
+  const WindowDesign& Design() const { return *design_; }
 
   // The surface is persistent (AutoRedraw) and the program draws nothing on it, so
   // clearing it leaves the back colour under the lines, shapes and labels.
