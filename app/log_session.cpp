@@ -5,7 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/panel_app.h"
+#include "form/form1.h"
+#include "platform/qt_window/qt_panel_view.h"
 
 void ReportAsNotice(FrameLogFile& log, QtPanelView& view) {
   // Reports come on the log's thread; the notice belongs to the window's.
@@ -17,11 +18,12 @@ void ReportAsNotice(FrameLogFile& log, QtPanelView& view) {
   });
 }
 
-LogSession::LogSession(std::string program, std::unique_ptr<FrameLogFile> log, PanelApp& panel)
+LogSession::LogSession(std::string program, std::unique_ptr<FrameLogFile> log, Form1& form,
+                       QtPanelView& view)
     : program_(std::move(program)), log_(std::move(log)) {
   FrameLogFile& file = *log_;
-  ReportAsNotice(file, panel.View());
-  shown_frames_ = panel.Form().SubscribeToShownFrames([&file](const ShownFrame& frame) {
+  ReportAsNotice(file, view);
+  shown_frames_ = form.SubscribeToShownFrames([&file](const ShownFrame& frame) {
     file.Add({std::chrono::system_clock::now(), frame});
   });
 }

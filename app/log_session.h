@@ -6,7 +6,7 @@
 #include "form/shown_frame_subscribers.h"
 #include "recording/frame_log_file.h"
 
-class PanelApp;
+class Form1;
 class QtPanelView;
 
 // The log's reports (a write that failed, frames left out) shown as the window's notice.
@@ -17,7 +17,8 @@ void ReportAsNotice(FrameLogFile& log, QtPanelView& view);
 // the log and says on stderr what went wrong, if anything did; it must end before the panel does.
 class LogSession {
  public:
-  LogSession(std::string program, std::unique_ptr<FrameLogFile> log, PanelApp& panel);
+  LogSession(std::string program, std::unique_ptr<FrameLogFile> log, Form1& form,
+             QtPanelView& view);
   ~LogSession();
   LogSession(const LogSession&) = delete;
   LogSession& operator=(const LogSession&) = delete;

@@ -21,7 +21,8 @@ int RunPanel(PanelProgram program, const char* name, int argc, char** argv, cons
   PanelApp panel(run.ports());
   std::optional<LogSession> logging;
   if (const std::optional<int> failed = OpenLog(command_line, name)) return *failed;
-  if (command_line.log) logging.emplace(name, std::move(command_line.log), panel);
+  if (command_line.log)
+    logging.emplace(name, std::move(command_line.log), panel.Form(), panel.View());
   if (!panel.Start()) {
     std::fprintf(stderr, "%s: cannot start: %s\n", name, panel.Form().LoadFailure().c_str());
     return EXIT_FAILURE;

@@ -85,7 +85,7 @@ Turn FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats,
   if (log_file) {
     FrameLogFile::Opened opened = FrameLogFile::Open(log_file->string());
     if (!opened.log) throw std::runtime_error(opened.error);
-    logging.emplace("log_bench", std::move(opened.log), panel);
+    logging.emplace("log_bench", std::move(opened.log), panel.Form(), panel.View());
   }
   panel.Start();
   QCoreApplication::processEvents();

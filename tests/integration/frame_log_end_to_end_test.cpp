@@ -67,7 +67,7 @@ class LoggedPanel : public testing::Test {
     });
     FrameLogFile::Opened opened = FrameLogFile::Open(log_path);
     ASSERT_TRUE(opened.log) << opened.error;
-    session_.emplace("test", std::move(opened.log), *panel_);
+    session_.emplace("test", std::move(opened.log), panel_->Form(), panel_->View());
     ASSERT_TRUE(panel_->Start());
     Servo()->setFocus();
     QCoreApplication::processEvents();
