@@ -41,6 +41,10 @@ bool BoundDeviceMissing(std::int16_t) {
   return false;
 }
 
+std::optional<std::string> IgnoredBinding(std::int16_t) {
+  return std::nullopt;
+}
+
 #else
 
 std::string DefaultEntryText(std::int16_t port) {
@@ -62,6 +66,15 @@ bool BoundTo(std::int16_t port, const SerialDeviceInfo& device) {
 bool BoundDeviceMissing(std::int16_t port) {
   std::error_code failure;
   return !fs::exists(ComPortLink(port), failure);
+}
+
+// A file where the binding's link belongs that is not a link: the default is in force, and the
+// menu says why rather than seeming to ignore the user's file.
+std::optional<std::string> IgnoredBinding(std::int16_t port) {
+  std::error_code failure;
+  const fs::file_status status = fs::symlink_status(ComPortLink(port), failure);
+  if (failure || !fs::exists(status) || fs::is_symlink(status)) return std::nullopt;
+  return ShownComPortLink(port) + " is not a link: ignored, the default is in force";
 }
 
 #endif
@@ -105,6 +118,8 @@ MenuEntries PortBoxMenu(PortBoxDevices devices, QtSerialPort& MSComm1, UserNotic
           {*bound + (BoundDeviceMissing(port) ? " (your binding, missing)" : " (your binding)"),
            true, true, [] {}});
     }
+    if (const std::optional<std::string> ignored = IgnoredBinding(port))
+      entries.push_back({*ignored, false, false, {}});
     entries.push_back({DefaultEntryText(port), true, !bound.has_value(),
                        Rebinding(MSComm1, notice, [](std::int16_t n) { UnbindComPort(n); })});
     return entries;

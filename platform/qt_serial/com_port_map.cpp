@@ -34,7 +34,11 @@ ComPortDevice MapComPort(std::int16_t port) {
             true};
   const std::string device = DefaultComPortDevice(port);
   if (link.empty()) return {device, {}};
-  return {device, {}, {link.string(), device}};
+  std::string note;
+  if (fs::exists(fs::symlink_status(link, failure)))
+    note = "COM " + std::to_string(port) + " has its default device: " + ShownComPortLink(port) +
+           " is not a link, and is ignored.";
+  return {device, note, {link.string(), device}};
 }
 
 #endif

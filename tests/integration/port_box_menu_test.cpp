@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -229,6 +231,29 @@ TEST_F(PortBoxMenu, AChoiceThatCannotBeSavedIsShownAndChangesNothing) {
   EXPECT_TRUE(panel.MSComm1().PortOpen());
   MoveServo();
   EXPECT_EQ(first.Read(1), "\x34") << "the port stayed where it was";
+}
+
+// A file of the user's own where the binding's link belongs is not taken for a binding, and not
+// passed over in silence either: the menu and the notice of a failed opening say it is ignored.
+TEST_F(PortBoxMenu, AFileThatIsNotALinkIsSaidToBeIgnored) {
+  fs::remove(Link(2));
+  std::ofstream(Link(2)) << "not a link";
+  const std::vector<std::string> texts = EntryTexts();
+  const auto ignored = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+    return text.find("com2 is not a link: ignored, the default is in force") != std::string::npos;
+  });
+  ASSERT_NE(ignored, texts.end()) << "the menu does not say the file is ignored";
+  EXPECT_EQ(*std::next(ignored), "COM 2 \u2192 /dev/ttyS1") << "just above the default";
+  QMenu* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  if (QAction* entry = Entry(menu, *ignored)) {
+    EXPECT_FALSE(entry->isEnabled());
+  }
+  if (QAction* entry = Entry(menu, "COM 2 \u2192 /dev/ttyS1")) {
+    EXPECT_TRUE(entry->isChecked());
+  }
+  CloseMenu(menu);
+  EXPECT_NE(SystemComPortMap()(2).note.find("is not a link, and is ignored"), std::string::npos);
 }
 
 TEST_F(PortBoxMenu, AChoiceWhoseDeviceCannotOpenLeavesThePortClosedAndSaysWhy) {
