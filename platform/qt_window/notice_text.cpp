@@ -65,10 +65,11 @@ qsizetype MostThatFits(qsizetype most, const std::function<QString(qsizetype)>& 
   return low;
 }
 
-// `text` with its first parenthesis, the device, kept to `kept` characters around an ellipsis.
+// `text` with its first parenthesis, the device, kept to `kept` characters around an ellipsis:
+// a third from its start, the rest from its end, where a device's name tells it from another.
 QString WithDeviceShortened(const QString& text, qsizetype open, qsizetype close, qsizetype kept) {
   const QString device = text.mid(open + 1, close - open - 1);
-  const qsizetype front = (kept + 1) / 2;
+  const qsizetype front = kept / 3;
   return text.left(open + 1) + device.left(front) + kEllipsis + device.right(kept - front) +
          text.mid(close);
 }
