@@ -1,0 +1,177 @@
+#!/usr/bin/python3
+"""The panel's CPU at the line rate beside an assistive tool, in alternating rounds of one run:
+no accessibility bus; a bus with a plain at-spi client that listens to every event; and Orca,
+speaking through speech-dispatcher into a logging stand-in synthesizer, with the focus on the
+sonar distance box. Prints the medians, each as a ratio to the panel without a bus, Orca's own
+CPU, and how long Orca went on speaking after the stream paused.
+
+Usage: screen_reader_bench.py SERVO_PANEL SERVO_BOARD_SIM [--rounds N] [--seconds S]
+                              [--against NAME=SERVO_PANEL]...
+--against measures another build of the panel in the same rounds, alternating with this one.
+Needs Xvfb, xdotool, at-spi2-core, python3-pyatspi, orca and speech-dispatcher (Debian 12).
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        number += os.read(read, 1)
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+LISTENER = r"""
+import pyatspi
+def heard(event):
+    try:
+        event.source.name  # a client asks back, as screen readers do
+    except Exception:
+        pass
+for kind in ("object", "window", "focus"):
+    pyatspi.Registry.registerEventListener(heard, kind)
+pyatspi.Registry.start()
+"""
+
+
+def speech_config(home, log):
+    folder = os.path.join(home, ".config", "speech-dispatcher")
+    os.makedirs(os.path.join(folder, "modules"), exist_ok=True)
+    with open(os.path.join(folder, "speechd.conf"), "w") as conf:
+        conf.write('AddModule "logger" "sd_generic" "logger.conf"\nDefaultModule logger\n'
+                   'LanguageDefaultModule "en" "logger"\nAudioOutputMethod "libao"\n')
+    # No sound card: libao's null driver takes what little the stand-in plays.
+    with open(os.path.join(home, ".libao"), "w") as conf:
+        conf.write("default_driver=null\n")
+    with open(os.path.join(folder, "modules", "logger.conf"), "w") as conf:
+        conf.write(f'GenericExecuteSynth "printf \'%s %s\\\\n\' $(date +%s.%N) \\"$DATA\\" >> {log}"\n'
+                   'GenericCmdDependency "printf"\nAddVoice "en" "MALE1" "logger"\n')
+
+
+class Round:
+    def __init__(self, args, kind, panel):
+        self.args, self.kind = args, kind
+        self.processes = []
+        self.home = tempfile.mkdtemp()
+        self.speech_log = os.path.join(self.home, "speech.log")
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_RUNTIME_DIR=self.home)
+        server, env["DISPLAY"] = start_xvfb()
+        self.processes.append(server)
+        if kind != "no bus":
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+            self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env)
+            time.sleep(1)
+        link = os.path.join(env["XDG_CONFIG_HOME"], "servo-panel", "com2")
+        self.board = self.spawn([args.board, "--quiet", "--link", link], env)
+        while not os.path.exists(link):
+            time.sleep(0.05)
+        self.panel = self.spawn([panel], env)
+        time.sleep(2)
+        self.tool = None
+        if kind == "client":
+            self.tool = self.spawn(["/usr/bin/python3", "-c", LISTENER], env)
+        elif kind == "orca":
+            speech_config(self.home, self.speech_log)
+            self.tool = self.spawn(["orca", "--replace"], env)
+        time.sleep(4)
+        env_x = dict(env)
+        # The first move opens the port; the focus then goes to the sonar distance box.
+        subprocess.run(["xdotool", "key", "Right", "shift+Tab", "shift+Tab"], env=env_x)
+        time.sleep(2)
+
+    def spawn(self, command, env):
+        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def measure(self, seconds):
+        panel0 = cpu_seconds(self.panel.pid)
+        tool0 = cpu_seconds(self.tool.pid) if self.tool else 0
+        time.sleep(seconds)
+        panel = cpu_seconds(self.panel.pid) - panel0
+        tool = (cpu_seconds(self.tool.pid) - tool0) if self.tool else 0
+        lag = None
+        if self.kind == "orca":
+            os.kill(self.board.pid, signal.SIGSTOP)
+            paused = time.time()
+            time.sleep(5)
+            lines = open(self.speech_log).read().split("\n") if os.path.exists(
+                self.speech_log) else []
+            spoken = [float(line.split(" ", 1)[0]) for line in lines if line.strip()]
+            lag = (max(spoken) - paused) if spoken else None
+            os.kill(self.board.pid, signal.SIGCONT)
+        return panel, tool, lag, len(open(self.speech_log).read().split("\n")) - 1 \
+            if os.path.exists(self.speech_log) else 0
+
+    def close(self):
+        for process in reversed(self.processes):
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                process.kill()
+            process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("panel")
+    parser.add_argument("board")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--against", action="append", default=[])
+    args = parser.parse_args()
+    panels = [("this", args.panel)] + [tuple(other.split("=", 1)) for other in args.against]
+    kinds = ["no bus", "client", "orca"]
+    if shutil.which("orca") is None:
+        kinds.remove("orca")
+    figures = {(build, kind): [] for build, _ in panels for kind in kinds}
+    for _ in range(args.rounds):
+        for kind in kinds:
+            for build, panel in panels:
+                one = Round(args, kind, panel)
+                try:
+                    figures[build, kind].append(one.measure(args.seconds))
+                finally:
+                    one.close()
+                print(build, kind, figures[build, kind][-1], file=sys.stderr, flush=True)
+    for build, _ in panels:
+        floor = statistics.median(f[0] for f in figures[build, "no bus"])
+        for kind in kinds:
+            runs = figures[build, kind]
+            panel = statistics.median(f[0] for f in runs)
+            tool = statistics.median(f[1] for f in runs)
+            print(f"{build:8} {kind:8} panel {panel * 1000:6.0f} ms / {args.seconds:.0f} s  "
+                  f"{panel / floor:5.2f} x no bus   tool {tool * 1000:6.0f} ms", end="")
+            if kind == "orca":
+                lags = [f[2] for f in runs if f[2] is not None]
+                said = statistics.median(f[3] for f in runs)
+                print(f"   utterances {said:.0f}   last after pause "
+                      f"{statistics.median(lags) if lags else float('nan'):.2f} s", end="")
+            print()
+
+
+if __name__ == "__main__":
+    main()
