@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 #include <map>
@@ -76,6 +78,21 @@ QString RunFor(const QString& program, const QStringList& arguments,
   run.start(program, arguments);
   run.waitForFinished(20000);
   return QString::fromLocal8Bit(run.readAllStandardOutput());
+}
+
+// Shows a notice through the window program and checks it stands below every control, inside
+// the window.
+void ExpectANoticeBelowTheControls(QProcess& program, const Report& report) {
+  program.write("COM 2 (/dev/ttyUSB0): permission denied.\n");
+  QRect notice;
+  for (QDeadlineTimer deadline(20000); notice.isEmpty() && !deadline.hasExpired();) {
+    const QStringList f = ReadLine(program, deadline).split(' ');
+    if (f.size() == 5 && f[0] == "notice") notice = ParseRect(f, 1);
+  }
+  ASSERT_FALSE(notice.isEmpty()) << "the window program showed no notice";
+  EXPECT_TRUE(QRect(QPoint(0, 0), report.inner.size()).contains(notice));
+  for (const auto& [name, control] : report.controls)
+    EXPECT_FALSE(notice.intersects(control)) << "the notice covers " << name;
 }
 
 // The design at its own size: Load's outer size, 11628 by 10344 twips.
@@ -192,6 +209,8 @@ TEST_P(Form1OnScreens, OpensBelowTheBarWholeAndOfAFixedSize) {
     EXPECT_GE(report.outer.height(), area.height() - 3);
   }
 
+  ExpectANoticeBelowTheControls(window_.process, report);
+
   // The window manager is told the size is fixed, and so offers no resize or maximize.
   const QString id = WindowId();
   ASSERT_FALSE(id.isEmpty());
@@ -228,5 +247,88 @@ TEST_P(Form1OnScreens, OpensBelowTheBarWholeAndOfAFixedSize) {
 
 INSTANTIATE_TEST_SUITE_P(Xvfb, Form1OnScreens, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& screen) {
+                           return std::string(screen.param.name);
+                         });
+
+// The same screens on Wayland: weston's headless output, at the compositor's own whole scale or
+// at Qt's. Wayland places the window itself, so only its size and what it holds are checked, and
+// that a Wayland session hears nothing from the window on stderr.
+struct WaylandScreen {
+  const char* name;
+  int width;
+  int height;
+  int weston_scale;
+  double qt_scale;
+};
+
+const WaylandScreen kWaylandScreens[] = {
+    {"laptop_1366x768_at_125_percent", 1366, 768, 1, 1.25},
+    {"small_1280x720_at_100_percent", 1280, 720, 1, 1},
+    {"full_hd_1920x1080_at_150_percent", 1920, 1080, 1, 1.5},
+    {"uhd_3840x2160_at_200_percent", 3840, 2160, 2, 1},
+    {"sxga_1280x1024_at_100_percent", 1280, 1024, 1, 1},
+};
+
+class Form1OnWeston : public ::testing::TestWithParam<WaylandScreen> {
+ protected:
+  void SetUp() override {
+    const QString weston = QStandardPaths::findExecutable("weston");
+    if (weston.isEmpty())
+      GTEST_SKIP() << "weston is not installed: no Wayland compositor to test on";
+    ASSERT_TRUE(runtime_.isValid());
+    QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const WaylandScreen& screen = GetParam();
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert("XDG_RUNTIME_DIR", runtime_.path());
+    environment_.remove("DISPLAY");
+    environment_.insert("QT_QPA_PLATFORM", "wayland");
+    environment_.insert("QT_SCALE_FACTOR", QString::number(screen.qt_scale));
+    environment_.remove("QT_SCREEN_SCALE_FACTORS");
+    compositor_.process.setProcessEnvironment(environment_);
+    compositor_.process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    compositor_.process.start(
+        weston, {"--backend=headless-backend.so", "--socket=form1", "--idle-time=0",
+                 QString("--width=%1").arg(screen.width), QString("--height=%1").arg(screen.height),
+                 QString("--scale=%1").arg(screen.weston_scale)});
+    const QString socket = runtime_.filePath("form1");
+    for (QDeadlineTimer deadline(20000); !QFile::exists(socket);) {
+      if (deadline.hasExpired() || compositor_.process.state() == QProcess::NotRunning)
+        GTEST_SKIP() << "weston could not start here: "
+                     << compositor_.process.readAllStandardError().toStdString();
+      QThread::msleep(50);
+    }
+    environment_.insert("WAYLAND_DISPLAY", "form1");
+  }
+
+  QTemporaryDir runtime_;
+  QProcessEnvironment environment_;
+  Process compositor_;
+  Process window_;
+};
+
+TEST_P(Form1OnWeston, OpensWholeOnTheScreenAndSaysNothing) {
+  window_.process.setProcessEnvironment(environment_);
+  window_.process.start(VIEW_XVFB_WINDOW, {"--controls"});
+  ASSERT_TRUE(window_.process.waitForStarted(10000));
+  const Report report = ReadReport(window_.process);
+  const QRect& area = report.available;
+  EXPECT_LE(report.outer.width(), area.width());
+  EXPECT_LE(report.outer.height(), area.height());
+  ExpectEveryControlInside(report);
+  if (kDesignOuter.width() <= area.width() && kDesignOuter.height() <= area.height()) {
+    // The compositor's frame leaves the panel less room than a window manager's does: the
+    // window is as wide as designed and as tall as the panel and its notice strip need.
+    EXPECT_EQ(report.outer.width(), kDesignOuter.width());
+  } else {
+    EXPECT_GE(report.outer.height(), area.height() - 3) << "smaller than it must be";
+  }
+  ExpectANoticeBelowTheControls(window_.process, report);
+  window_.process.kill();
+  window_.process.waitForFinished(10000);
+  EXPECT_EQ(window_.process.readAllStandardError().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, Form1OnWeston, ::testing::ValuesIn(kWaylandScreens),
+                         [](const ::testing::TestParamInfo<WaylandScreen>& screen) {
                            return std::string(screen.param.name);
                          });
