@@ -42,15 +42,18 @@ struct EverythingShown : ShownForm1 {
     Settle();
     return Grab(view.Window());
   }
-  // The inner height as designed, or as a window manager's frame of 24 pixels leaves it.
-  void InnerHeight(int pixels) {
-    view.Window().resize(view.Window().width(), pixels);
+  // The inner height as the window opens, less what a window manager's frame of `frame` pixels
+  // would take: the window keeps its size fixed, so a frame takes from it.
+  void UnderAFrameOf(int frame) {
+    view.Window().setFixedHeight(opened_height - frame);
     QCoreApplication::processEvents();
+    ASSERT_EQ(view.Window().height(), opened_height - frame);
   }
+  const int opened_height = view.Window().height();
 };
 
-constexpr int kDesignedInnerHeight = 690;
-constexpr int kFramedInnerHeight = kDesignedInnerHeight - 24;
+// No frame, and a title bar with its border.
+constexpr int kFrames[] = {0, 24};
 
 void Click(QWidget* widget) {
   const QPointF inside = QRectF(widget->rect()).center();
@@ -138,11 +141,11 @@ void ExpectOnlyTheNoticeChanged(EverythingShown& shown, const WindowPicture& wit
 // The strip, and the whole text a click on it shows, at the designed height and under a frame.
 TEST(NoticePicture, AReportHidesNoShapeTextBoxOrLineOfTheDesign) {
   EverythingShown shown;
-  for (int inner_height : {kDesignedInnerHeight, kFramedInnerHeight}) {
-    shown.InnerHeight(inner_height);
+  for (int frame : kFrames) {
+    shown.UnderAFrameOf(frame);
     const WindowPicture without = shown.Picture();
     for (const std::string& report : kReports) {
-      SCOPED_TRACE(std::to_string(inner_height) + " " + report.substr(0, 40));
+      SCOPED_TRACE("frame " + std::to_string(frame) + " " + report.substr(0, 40));
       shown.view.ShowPortNotice(2, report);
       ASSERT_TRUE(shown.Notice()->isVisible());
       const QRectF notice = shown.Notice()->geometry();
@@ -174,10 +177,10 @@ void ExpectLegible(const QLabel& label, const QWidget& window) {
 TEST(NoticePicture, TheWholeReportIsReadableInTheStripOrAClickAway) {
   EverythingShown shown;
   const QWidget& window = shown.view.Window();
-  for (int inner_height : {kDesignedInnerHeight, kFramedInnerHeight}) {
-    shown.InnerHeight(inner_height);
+  for (int frame : kFrames) {
+    shown.UnderAFrameOf(frame);
     for (const std::string& report : kReports) {
-      SCOPED_TRACE(std::to_string(inner_height) + " " + report.substr(0, 40));
+      SCOPED_TRACE("frame " + std::to_string(frame) + " " + report.substr(0, 40));
       shown.view.ShowNotice(report);
       QLabel* notice = shown.Notice();
       ExpectLegible(*notice, window);
@@ -207,7 +210,7 @@ TEST(NoticePicture, TheWholeReportIsReadableInTheStripOrAClickAway) {
     }
   }
   // A short report keeps the window's own font.
-  shown.InnerHeight(kDesignedInnerHeight);
+  shown.UnderAFrameOf(0);
   shown.view.ShowNotice(kReports[0]);
   EXPECT_EQ(shown.Notice()->font().pointSize(), window.font().pointSize());
   EXPECT_EQ(shown.Notice()->text().toStdString(), kReports[0]);
@@ -227,10 +230,10 @@ TEST(NoticePicture, TheRemedyForAMissingDeviceShowsInTheStrip) {
           remedy,
   };
   EverythingShown shown;
-  for (int inner_height : {kDesignedInnerHeight, kFramedInnerHeight}) {
-    shown.InnerHeight(inner_height);
+  for (int frame : kFrames) {
+    shown.UnderAFrameOf(frame);
     for (const std::string& report : missing) {
-      SCOPED_TRACE(std::to_string(inner_height) + " " + report.substr(0, 40));
+      SCOPED_TRACE("frame " + std::to_string(frame) + " " + report.substr(0, 40));
       shown.view.ShowPortNotice(2, report);
       const std::string strip = shown.Notice()->text().toStdString();
       EXPECT_NE(strip.find("COM 2 ("), std::string::npos) << strip;
