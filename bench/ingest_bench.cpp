@@ -3,6 +3,7 @@
 // same line. CPU time is the GUI thread's, so the writer thread's share is left out. While the
 // panel takes the flood, a thread of its own pings the GUI thread, and resident memory is read
 // before and after: a flood must neither make the window slow to answer nor grow the program.
+// Then the panel again with its "Readings over time" window open.
 
 #include <QApplication>
 #include <QEventLoop>
@@ -136,6 +137,9 @@ struct PanelRun {
   double ping_worst_ms = 0;
   std::int64_t resident_before = 0;
   std::int64_t resident_after = 0;
+  std::uint64_t frames_shown = 0;
+  std::uint64_t history_appended = 0;
+  std::size_t history_bytes = 0;
 };
 
 bool ShowsFrame(PanelApp& panel, const ShownTexts& frame) {
@@ -144,9 +148,13 @@ bool ShowsFrame(PanelApp& panel, const ShownTexts& frame) {
          ShownText(panel, "Text1").toStdString() == frame.pulse;
 }
 
-PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats) {
+PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats, bool plot) {
   PanelApp panel(ComTwoOn(line.SlavePath()));
   panel.Start();
+  if (plot) panel.Readings().OpenWindow();
+  std::uint64_t shown = 0;
+  const auto counting =
+      panel.Form().SubscribeToShownFrames([&shown](const ShownFrame&) { ++shown; });
   QCoreApplication::processEvents();
   if (!MoveServoOnce(panel)) throw std::runtime_error("panel: the port did not open");
   line.DiscardIncoming();
@@ -192,6 +200,9 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
   QCoreApplication::processEvents();
   if (run.ingest.bytes != total) throw std::runtime_error("panel: OnComm count differs");
   run.resident_after = SelfUsage().resident_bytes;
+  run.frames_shown = shown;
+  run.history_appended = panel.Readings().History().Appended();
+  run.history_bytes = panel.Readings().History().BytesHeld();
   return run;
 }
 
@@ -208,7 +219,14 @@ int main(int argc, char** argv) try {
 
   BenchPty line;
   const IngestRun bare = DrainBare(line, chunk, repeats);
-  const PanelRun panel = FeedPanel(line, chunk, repeats);
+  const PanelRun panel = FeedPanel(line, chunk, repeats, false);
+  // Again with the "Readings over time" window open: it must keep every frame and the window
+  // must still answer at once.
+  const PanelRun plotted = FeedPanel(line, chunk, repeats, true);
+  const std::uint64_t frames = plotted.frames_shown;
+  if (plotted.history_appended != frames)
+    throw std::runtime_error("plot: the history took " + std::to_string(plotted.history_appended) +
+                             " of " + std::to_string(frames) + " frames");
 
   PrintFigure("ingest.bytes", static_cast<double>(panel.ingest.bytes), "bytes",
               "every one raised OnComm");
@@ -225,6 +243,17 @@ int main(int argc, char** argv) try {
   PrintFigure("ingest.resident_before", Mebibytes(panel.resident_before), "MiB");
   PrintFigure("ingest.resident_after", Mebibytes(panel.resident_after), "MiB",
               "flat: about the same as before");
+  PrintFigure("ingest.plot_panel_rate", plotted.ingest.MegabytesPerSecond(), "MB/s",
+              "the window open");
+  PrintFigure("ingest.plot_cpu_ratio", plotted.ingest.CpuMsPerMiB() / panel.ingest.CpuMsPerMiB(),
+              "x", "open against closed, same run");
+  PrintFigure("ingest.plot_gui_ping_p95", plotted.ping_p95_ms, "ms", "<= 5, the window open");
+  PrintFigure("ingest.plot_history_frames", static_cast<double>(plotted.history_appended), "frames",
+              "every one of " + std::to_string(frames));
+  PrintFigure("ingest.plot_history_held",
+              Mebibytes(static_cast<std::int64_t>(plotted.history_bytes)), "MiB",
+              "<= 9: the ring's bound");
+  PrintFigure("ingest.plot_resident_after", Mebibytes(plotted.resident_after), "MiB");
   return 0;
 } catch (const std::exception& failure) {
   std::fprintf(stderr, "ingest_bench: %s\n", failure.what());

@@ -5,6 +5,8 @@
 //   watch    starts timing numbered frames
 //   report   the timings: "held <k> <ns>", "painted <k> <ns>", "paints <n>", then "end"
 //   usage    CPU time, context switches and resident memory of this process
+//   plot     opens the "Readings over time" window; unplot closes it
+//   history  how many frames the readings over time hold: "history <n>"
 // Nothing here runs unless a command or the panel's own events wake the process.
 
 #include <QApplication>
@@ -107,6 +109,17 @@ int main(int argc, char** argv) {
     if (frames) frames->Report();
   });
   commands.On("usage", [] { ProbeCommands::ReplyUsage(); });
+  commands.On("plot", [&] {
+    panel.Readings().OpenWindow();
+    ProbeCommands::Reply("plot");
+  });
+  commands.On("unplot", [&] {
+    if (panel.Readings().Window()) panel.Readings().Window()->close();
+    ProbeCommands::Reply("unplot");
+  });
+  commands.On("history", [&] {
+    ProbeCommands::Reply("history " + std::to_string(panel.Readings().History().Size()));
+  });
 
   panel.Start();
   return app->exec();

@@ -56,6 +56,15 @@ struct FrameHistory::Chunk {
 FrameHistory::FrameHistory() = default;
 FrameHistory::~FrameHistory() = default;
 
+std::size_t FrameHistory::CountOf(const Chunk& chunk) {
+  return chunk.count;
+}
+
+TimedFrame FrameHistory::FrameOf(const Chunk& chunk, std::size_t i) {
+  return {Time(std::chrono::duration_cast<Time::duration>(nanoseconds(chunk.Nanos(i)))),
+          chunk.Frame(i)};
+}
+
 void FrameHistory::Append(const TimedFrame& frame) {
   std::int64_t nanos =
       std::chrono::duration_cast<nanoseconds>(frame.time.time_since_epoch()).count();

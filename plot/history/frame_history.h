@@ -77,6 +77,10 @@ class FrameHistory {
   std::size_t FirstAtOrAfter(Time time) const;
   // The extremes of frames [first, last); nothing held there leaves them empty.
   Extremes ExtremesOf(std::size_t first, std::size_t last) const;
+  // Calls visit(time, frame) for each frame of [first, last) in order, walking the chunks
+  // rather than finding each frame anew.
+  template <typename Visit>
+  void ForEach(std::size_t first, std::size_t last, Visit visit) const;
   // Every frame appended since the history was made or cleared, including those that went.
   std::uint64_t Appended() const { return appended_; }
   // What the frames held take, chunks and their index together.
@@ -84,6 +88,9 @@ class FrameHistory {
 
  private:
   struct Chunk;
+  // A chunk's frames as ForEach hands them on; defined beside Chunk.
+  static std::size_t CountOf(const Chunk& chunk);
+  static TimedFrame FrameOf(const Chunk& chunk, std::size_t i);
   struct Located {
     const Chunk* chunk;
     std::size_t offset;
@@ -100,3 +107,15 @@ class FrameHistory {
   std::uint64_t appended_ = 0;
   std::int64_t last_nanos_ = 0;
 };
+
+template <typename Visit>
+void FrameHistory::ForEach(std::size_t first, std::size_t last, Visit visit) const {
+  if (last > size_) last = size_;
+  if (first >= last) return;
+  for (std::size_t c = ChunkIndexOf(first); c < chunks_.size() && chunk_starts_[c] < last; ++c) {
+    const Chunk& chunk = *chunks_[c];
+    const std::size_t start = chunk_starts_[c];
+    const std::size_t to = last - start < CountOf(chunk) ? last - start : CountOf(chunk);
+    for (std::size_t i = first > start ? first - start : 0; i < to; ++i) visit(FrameOf(chunk, i));
+  }
+}

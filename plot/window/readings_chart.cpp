@@ -109,6 +109,7 @@ ReadingsChart::Shown ReadingsChart::ShownSpan() const {
 
 void ReadingsChart::Follow() {
   if (Paused() || history_.Appended() == painted_appended_) return;
+  if (!cursor_x_ && ShownSpan().end - painted_end_ < painted_column_) return;
   update();
   if (cursor_x_) TellReadout();
 }
@@ -250,6 +251,12 @@ void ReadingsChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   Paint(painter, devicePixelRatioF());
   painted_appended_ = history_.Appended();
+  const Shown shown = ShownSpan();
+  painted_end_ = shown.end;
+  const qreal dpr = devicePixelRatioF();
+  const int columns =
+      StripPixels(Reading::kSonar, dpr).width() / std::max(1, static_cast<int>(std::lround(dpr)));
+  painted_column_ = columns > 0 ? (shown.end - shown.start) / columns : Time::duration{};
 }
 
 void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
@@ -284,6 +291,8 @@ void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
   painter.setFont(font);
   const QColor text = colours.color(QPalette::Text);
   const QColor grid = colours.color(QPalette::Mid);
+  std::vector<QRect> bars;
+  bars.reserve(2 * columns.size());
   for (const Reading reading : kReadings) {
     const auto i = static_cast<std::size_t>(reading);
     Scale scale = scales_[i];
@@ -312,13 +321,15 @@ void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
     const double reach = scale.high - scale.low;
     const auto y_of = [&](double value) {
       const double at = std::clamp((scale.high - value) / reach, 0.0, 1.0);
-      return strip_top + static_cast<int>(std::lround(at * (strip_height - unit)));
+      return strip_top + static_cast<int>(at * (strip_height - unit) + 0.5);
     };
     painter.save();
     painter.setClipRect(strip);
     QPen join(ink, unit);
     join.setCapStyle(Qt::FlatCap);
     std::optional<std::size_t> previous;
+    // One call for all of a strip's columns: a call each costs more than the filling.
+    bars.clear();
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const Column& column = columns[c];
       if (!column.any) continue;
@@ -333,9 +344,8 @@ void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
           const int y_half = (y_from + y_of(ValueOf(column.first, reading))) / 2;
           y_high = std::min(y_high, y_half);
           y_low = std::max(y_low, y_half);
-          painter.fillRect(
-              QRect(x - unit, std::min(y_from, y_half), unit, std::abs(y_half - y_from) + unit),
-              ink);
+          bars.emplace_back(x - unit, std::min(y_from, y_half), unit,
+                            std::abs(y_half - y_from) + unit);
         } else {
           painter.setPen(join);
           const int x_from = left + static_cast<int>(*previous) * unit;
@@ -344,9 +354,13 @@ void ReadingsChart::Paint(QPainter& painter, qreal dpr) const {
               QPointF(x + unit / 2.0, y_of(ValueOf(column.first, reading)) + unit / 2.0));
         }
       }
-      painter.fillRect(QRect(x, y_high, unit, y_low - y_high + unit), ink);
+      bars.emplace_back(x, y_high, unit, y_low - y_high + unit);
       previous = c;
     }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRects(bars.data(), static_cast<int>(bars.size()));
+    painter.setBrush(Qt::NoBrush);
     painter.restore();
   }
 

@@ -37,7 +37,8 @@ class ReadingsChart final : public QWidget {
     Time end;
   };
   Shown ShownSpan() const;
-  // Brings the chart up to the history: repaints when it follows frames that came since.
+  // Brings the chart up to the history: repaints when it follows frames that came since, once
+  // the newest has moved on by a column (at once while the pointer is over the chart).
   void Follow();
 
   // The frame under the pointer, the crosshair's (nullopt when the pointer is not over a frame).
@@ -87,5 +88,7 @@ class ReadingsChart final : public QWidget {
   std::array<std::optional<Time>, 2> marks_;
   std::size_t next_mark_ = 0;
   std::uint64_t painted_appended_ = ~std::uint64_t{0};
+  Time painted_end_{};
+  Time::duration painted_column_{};  // the time one column of the last paint stands for
   std::function<void()> readout_changed_;
 };

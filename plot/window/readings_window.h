@@ -14,12 +14,15 @@ class QLabel;
 class QPushButton;
 
 // "Readings over time": the strip chart of the history with its controls. It repaints a few
-// times a second while shown and running, and not at all while hidden or paused; frames go on
-// into the history either way. Space pauses and runs; the chart's context menu exports the
-// shown span as CSV or PNG and copies the values under the crosshair.
+// times a second while shown and running (less often for a span whose columns stand for longer),
+// and not at all while hidden or paused; frames go on into the history either way. Space pauses and
+// runs; the chart's context menu exports the shown span as CSV or PNG and copies the values under
+// the crosshair.
 class ReadingsWindow final : public QWidget {
  public:
-  static constexpr int kRefreshMs = 100;
+  // Five times a second: a refresh costs about a millisecond, the most of what an open
+  // window costs at the line rate.
+  static constexpr int kRefreshMs = 200;
   // Asks where to save: the chosen path, or empty when the user cancelled.
   using ChooseFile = std::function<QString(QWidget* parent, const QString& title,
                                            const QString& suggested, const QString& filter)>;

@@ -74,6 +74,48 @@ TEST_F(OneFrameSpikes, StayOutOfSpansThatDoNotHoldThem) {
   }
 }
 
+// Narrow spans are walked frame by frame, wide ones summed up by blocks: either way a column
+// holds exactly the frames whose time falls in it.
+TEST(Columns, HoldTheFramesOfTheirTimeAtAnyDensity) {
+  FrameHistory history;
+  std::vector<TimedFrame> frames;
+  std::uint32_t seed = 1;
+  for (std::size_t k = 0; k < 3 * FrameHistory::kChunkFrames; ++k) {
+    seed = seed * 1103515245 + 12345;
+    frames.push_back(
+        {FrameTime(k),
+         {static_cast<std::uint16_t>(seed >> 8), static_cast<std::uint8_t>(seed >> 3), 1, 50}});
+    history.Append(frames.back());
+  }
+  const Time first = history.TimeAt(0);
+  const std::pair<nanoseconds, std::size_t> cases[] = {{seconds(2), 1000}, {seconds(10), 200},
+                                                       {seconds(50), 7},   {seconds(50), 93},
+                                                       {seconds(51), 1},   {seconds(3), 2}};
+  for (const auto& [span, columns] : cases) {
+    const Time start = first + milliseconds(7);
+    const std::vector<Column> shown = ColumnsOf(history, start, start + span, columns, seconds(1));
+    std::vector<Column> expected(columns);
+    for (std::size_t k = 0; k < history.Size(); ++k) {
+      const TimedFrame held = history.At(k);
+      if (held.time < start || held.time >= start + span) continue;
+      const auto c =
+          static_cast<std::size_t>(duration_cast<nanoseconds>(held.time - start).count() *
+                                   static_cast<std::int64_t>(columns) / span.count());
+      if (!expected[c].any) expected[c].first = held.frame;
+      expected[c].any = true;
+      expected[c].extremes.Add(held.frame);
+      expected[c].last = held.frame;
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+      ASSERT_EQ(shown[c].any, expected[c].any) << span.count() << " ns, column " << c;
+      EXPECT_EQ(shown[c].extremes.low, expected[c].extremes.low) << c;
+      EXPECT_EQ(shown[c].extremes.high, expected[c].extremes.high) << c;
+      EXPECT_EQ(shown[c].first, expected[c].first) << c;
+      EXPECT_EQ(shown[c].last, expected[c].last) << c;
+    }
+  }
+}
+
 TEST(Columns, JoinNeighboursButNotAcrossASilence) {
   FrameHistory history;
   history.Append({kStart, {1, 1, 1, 1}});
