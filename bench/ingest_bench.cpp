@@ -195,7 +195,8 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
   while (!ShowsFrame(panel, last) && MonotonicNs() - done_ns < 5'000'000'000) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  if (!ShowsFrame(panel, last)) throw std::runtime_error("panel: the last frame is not shown");
+  if (!ShowsFrame(panel, last))
+    throw std::runtime_error(std::string(plot ? "plot" : "panel") + ": the last frame is not shown");
   run.last_frame_shown_ms = Milliseconds(MonotonicNs() - done_ns);
   QCoreApplication::processEvents();
   if (run.ingest.bytes != total) throw std::runtime_error("panel: OnComm count differs");
