@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "bench/line_rate.h"
 #include "bench/probe_client.h"
 #include "bench/thread_usage.h"
+#include "bench/weston_display.h"
 #include "bench/xvfb_display.h"
 
 namespace {
@@ -129,6 +131,32 @@ void PrintSimulatedBoard(const Cores& cores, double seconds) {
               "/10s");
 }
 
+// The panel on the numbered frames on Wayland (weston headless), as on X before it: CPU time per
+// 10 s of its threads; 0 where weston cannot run.
+double MeasurePanelOnWayland(const WestonDisplay& weston, BenchPty& line, const Cores& cores,
+                             std::uint32_t frames, double seconds) {
+  if (!weston.Running()) return 0;
+  const WestonDisplay::Session session(weston);
+  ChildProcess panel(kPanelProbe, {line.SlavePath()}, cores.program);
+  AwaitFirstPaint(panel);
+  OpenPanelLine(panel, line);
+  panel.Send("watch");
+  panel.Expect("watching");
+  SleepUntilNs(MonotonicNs() + 200'000'000);
+  const auto before = ThreadsOf(panel.Pid());
+  const std::vector<std::int64_t> written = SendNumberedFramesWholeAtLineRate(line, frames);
+  const auto after = ThreadsOf(panel.Pid());
+  SleepUntilNs(MonotonicNs() + 200'000'000);
+  const FrameLatencies latencies = ReadFrameLatencies(panel, written);
+  const auto used = UsedBetween(before, after);
+  PrintThreads("line_wayland", used, "panel_probe", seconds);
+  PrintFigure("line_wayland.paints", latencies.paints / seconds, "/s");
+  if (latencies.held_ms.size() != frames)
+    throw std::runtime_error("the panel on Wayland held " +
+                             std::to_string(latencies.held_ms.size()) + " frames");
+  return Milliseconds(Total(used).cpu_ns) * 10 / seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -148,7 +176,10 @@ int main(int argc, char** argv) try {
   const double floor_ms =
       MeasureReference("line_floor", kBareRefreshWindow, line, cores, frames, seconds);
 
-  ChildProcess panel(kPanelProbe, {line.SlavePath()}, cores.program);
+  // Ended before the panel on Wayland takes the line.
+  std::optional<ChildProcess> x_panel(std::in_place, kPanelProbe,
+                                      std::vector<std::string>{line.SlavePath()}, cores.program);
+  ChildProcess& panel = *x_panel;
   AwaitFirstPaint(panel);
   OpenPanelLine(panel, line);
   panel.Send("watch");
@@ -170,6 +201,14 @@ int main(int argc, char** argv) try {
   if (!floor_only) PrintFigure("line.against_reader", panel_ms / reader_ms, "ratio", "same run");
   PrintFigure("line.against_floor", panel_ms / floor_ms, "ratio", "same run");
   if (!floor_only) PrintSimulatedBoard(cores, seconds);
+  // The same panel on Wayland in the same run, against itself on X.
+  if (const WestonDisplay weston; weston.Running()) {
+    x_panel.reset();
+    const double wayland_ms = MeasurePanelOnWayland(weston, line, cores, frames, seconds);
+    PrintFigure("line_wayland.against_x", wayland_ms / panel_ms, "ratio", "same run, <= 1.2");
+  } else {
+    std::fprintf(stderr, "line_rate_bench: no Wayland figures: %s\n", weston.Describe().c_str());
+  }
   PrintFigure("line.paints", paints / seconds, "/s", "one a refresh (16 ms) at most");
   PrintFigure("line.held_p99", Percentile(held_ms, 99), "ms", "one refresh at most");
   PrintFigure("line.painted_p50", Percentile(painted_ms, 50), "ms");
