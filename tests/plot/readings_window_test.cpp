@@ -79,6 +79,11 @@ TEST_P(ChartPixels, ShowTheOneFrameSpikeCrisplyAtEverySpan) {
   const qreal dpr = GetParam();
   const std::optional<seconds> spans[] = {seconds(5), seconds(60), minutes(30), std::nullopt};
   for (const auto& span : spans) {
+    // On a dark palette as on the system's light one, with inks of its own.
+    QPalette dark = window_.palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, Qt::white);
+    window_.Chart().setPalette(span == seconds(60) ? dark : QApplication::palette());
     window_.Chart().SetSpan(span);
     const QImage picture = window_.Chart().Picture(dpr);
     ASSERT_EQ(picture.width(), 800 * dpr);
@@ -89,6 +94,12 @@ TEST_P(ChartPixels, ShowTheOneFrameSpikeCrisplyAtEverySpan) {
       EXPECT_EQ(static_cast<qreal>(inked.columns_at_top.size()), dpr)
           << "reading " << static_cast<int>(reading) << " span " << (span ? span->count() : -1);
       EXPECT_FALSE(inked.blended) << static_cast<int>(reading);
+    }
+    const QRect sonar = window_.Chart().StripPixels(Reading::kSonar, dpr);
+    EXPECT_EQ(picture.pixelColor(sonar.left() + 1, sonar.top() + 1).rgb(),
+              window_.Chart().palette().color(QPalette::Base).rgb());
+    if (span == seconds(60)) {
+      EXPECT_GT(window_.Chart().Ink(Reading::kSonar).lightness(), 128);
     }
   }
 }
