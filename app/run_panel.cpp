@@ -1,5 +1,7 @@
 #include "app/run_panel.h"
 
+#include <QFont>
+#include <QFontInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +10,26 @@
 #include "app/command_line.h"
 #include "app/end_signals.h"
 #include "app/log_session.h"
+#include "form/form1_design.h"
+
+namespace {
+
+// Courier New's measures are what the window's captions are laid out by; Liberation Mono shares
+// them. Any other face cuts captions off ("ERVO CONTRO"), which is said rather than left to be
+// seen.
+void WarnWithoutWindowFont(const char* name) {
+  const std::string_view design_face = Form1Design().window.font.face;
+  const QString face =
+      QString::fromUtf8(design_face.data(), static_cast<qsizetype>(design_face.size()));
+  const QString found = QFontInfo(QFont(face)).family();
+  if (found == face || found == "Liberation Mono") return;
+  std::fprintf(stderr,
+               "%s: neither %s nor Liberation Mono is installed, so the captions are drawn in %s "
+               "and may be cut off; install Liberation Mono (Debian: fonts-liberation)\n",
+               name, qPrintable(face), qPrintable(found));
+}
+
+}  // namespace
 
 int RunPanel(PanelProgram program, const char* name, int argc, char** argv, const PanelRun& run) {
   // First, so that a signal during start-up ends the program as QUIT does once it can.
@@ -18,6 +40,7 @@ int RunPanel(PanelProgram program, const char* name, int argc, char** argv, cons
 
   int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
   const auto app = StartToolkit(qt_argc, options.qt_arguments.data(), {.display = run.display});
+  WarnWithoutWindowFont(name);
   PanelApp panel(run.ports());
   std::optional<LogSession> logging;
   if (const std::optional<int> failed = OpenLog(command_line, name)) return *failed;

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -74,6 +76,18 @@ void PrintHowToConnect(const std::string& device, const SimOptions& options) {
   }
 }
 
+const char* Reason(int error) {
+  return error != 0 ? std::strerror(error) : "the reason is unknown";
+}
+
+// Whether what was printed reached standard output.
+bool Told() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  if (errno == 0) errno = EBADF;
+  return false;
+}
+
 // Streams (or replays) until Ctrl-C, SIGTERM or SIGHUP; the signals are taken with sigwait so that
 // the links are removed and the board stopped in plain code, not in a handler. A link asked for
 // points at the board's plugged-in name, which in turn points at the device, as a binding to a
@@ -89,6 +103,13 @@ int Serve(Board& board, const SimOptions& options, const char* note = nullptr) {
   }
 
   std::printf("%s\n", board.DevicePath().c_str());
+  // The device's path is what a script or the user connects by: a board that cannot tell it
+  // (standard output closed, or a full disk) would stream to no one.
+  if (!Told()) {
+    std::fprintf(stderr, "%s: cannot write the device path %s to standard output: %s\n", kProgram,
+                 board.DevicePath().c_str(), Reason(errno));
+    return kExitFailure;
+  }
   if (!options.quiet) {
     PrintHowToConnect(board.DevicePath(), options);
     if (note) std::printf("%s\n", note);
@@ -126,10 +147,6 @@ int Serve(Board& board, const SimOptions& options, const char* note = nullptr) {
                  static_cast<unsigned long long>(board.BytesSent()));
   }
   return 0;
-}
-
-const char* Reason(int error) {
-  return error != 0 ? std::strerror(error) : "the reason is unknown";
 }
 
 // The log's frames, with each malformed line named on stderr; nullopt when nothing can be played.
@@ -198,18 +215,28 @@ int Simulate(const SimOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Closed, its number would go to the first file opened (the pseudo-terminal), and the device's
+  // path be written there instead of told.
+  if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+    std::fprintf(stderr,
+                 "%s: standard output is closed, so the device path could not be told; give it "
+                 "one (>/dev/null if it is not wanted)\n",
+                 kProgram);
+    return kExitFailure;
+  }
   const ParsedSimOptions parsed = ParseSimOptions(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\n%s", kProgram, parsed.error.c_str(), SimUsage(kProgram).c_str());
     return kExitUsage;
   }
-  if (parsed.options.help) {
-    std::fputs(SimUsage(kProgram).c_str(), stdout);
-    return 0;
-  }
-  if (parsed.options.version) {
-    std::printf("%s (servo-panel) %s\n", kProgram, SERVO_PANEL_VERSION);
-    return 0;
+  if (parsed.options.help || parsed.options.version) {
+    if (parsed.options.help)
+      std::fputs(SimUsage(kProgram).c_str(), stdout);
+    else
+      std::printf("%s (servo-panel) %s\n", kProgram, SERVO_PANEL_VERSION);
+    if (Told()) return 0;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram, Reason(errno));
+    return kExitFailure;
   }
 
   // Line by line, so that a script reading the device path gets it at once.

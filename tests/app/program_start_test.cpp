@@ -129,3 +129,41 @@ TEST(ProgramStart, AnEndSignalDuringStartUpEndsItAsQuitDoes) {
     EXPECT_EQ(panel.exitCode(), 0) << panel.readAllStandardError().toStdString();
   }
 }
+
+// Where the window's font and its metric twin are both missing, the captions are cut off; the
+// program says so, once, and runs on.
+TEST(ProgramStart, WithoutTheWindowFontItWarnsOnStderr) {
+  const char* other_fonts = "/usr/share/fonts/truetype/dejavu";
+  if (!QFile::exists(other_fonts)) GTEST_SKIP() << other_fonts << " is not installed";
+  QTemporaryDir dir;
+  QFile config(dir.filePath("fonts.conf"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(QString("<?xml version=\"1.0\"?><fontconfig><dir>%1</dir><cachedir>%2</cachedir>"
+                       "</fontconfig>")
+                   .arg(other_fonts, dir.filePath("cache"))
+                   .toUtf8());
+  config.close();
+  for (const bool fonts_missing : {true, false}) {
+    SCOPED_TRACE(fonts_missing ? "only DejaVu fonts" : "the system's fonts");
+    QProcess panel;
+    QStringList set = {"QT_QPA_PLATFORM=offscreen"};
+    if (fonts_missing) set << "FONTCONFIG_FILE=" + config.fileName();
+    panel.setProcessEnvironment(Environment(kDisplayVariables, set));
+    panel.setStandardOutputFile(QProcess::nullDevice());
+    panel.start(SERVO_PANEL_PROGRAM, {});
+    ASSERT_TRUE(panel.waitForStarted(10000));
+    QByteArray errors;
+    const QDeadlineTimer deadline(fonts_missing ? 20000 : 3000);
+    while (!errors.contains("Liberation Mono") && !deadline.hasExpired()) {
+      panel.waitForReadyRead(100);
+      errors += panel.readAllStandardError();
+    }
+    ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+    ASSERT_TRUE(panel.waitForFinished(20000));
+    errors += panel.readAllStandardError();
+    EXPECT_EQ(panel.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(errors.contains("servo-panel: neither Courier New nor Liberation Mono is installed"),
+              fonts_missing)
+        << errors.toStdString();
+  }
+}

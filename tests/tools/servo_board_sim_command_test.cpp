@@ -517,3 +517,31 @@ TEST_F(SimCommand, ReplaysTheGoodLinesOfALogAndNamesTheBadOnes) {
     EXPECT_EQ(errors.find(log.string() + good), std::string::npos) << good << " in:\n" << errors;
   }
 }
+
+// Standard output is where the device's path is told: a board that cannot tell it fails at once
+// and says why, rather than streaming to no one; --help and --version that are lost fail too.
+TEST_F(SimCommand, OutputThatCannotBeWrittenFailsClearly) {
+  const struct {
+    const char* what;
+    const char* options;
+    const char* redirect;
+    const char* says;
+  } cases[] = {
+      {"stdout closed", "", ">&-", "standard output is closed"},
+      {"stdout full", "", ">/dev/full", "cannot write the device path"},
+      {"--help into a full disk", "--help", ">/dev/full", "cannot write to standard output"},
+      {"--version into a full disk", "--version", ">/dev/full", "cannot write to standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path errors = dir_ / "errors.txt";
+    const std::string command = std::string("timeout 20 ") + SERVO_BOARD_SIM_PATH + " " +
+                                c.options + " " + c.redirect + " 2>" + errors.string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "124: it ran on until timeout killed it";
+    std::ifstream in(errors);
+    const std::string said{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(said.find(std::string("servo-board-sim: ") + c.says), std::string::npos) << said;
+  }
+}
