@@ -279,6 +279,8 @@ void QtSerialPort::LoseLine() {
 }
 
 void QtSerialPort::Close() {
+  // Also where Qt has already closed a line that failed.
+  lock_.Release();
   hang_up_watch_.reset();
   holding_ = false;
   read_notifier_ = nullptr;
@@ -293,7 +295,6 @@ void QtSerialPort::Close() {
   if (port_.bytesToWrite() > 0 && LineTakesBytesNow(port_)) port_.flush();
   port_.close();
   port_.clearError();
-  lock_.Release();
 }
 
 // One read of the line: every byte goes into the queue, then one OnComm per RThreshold

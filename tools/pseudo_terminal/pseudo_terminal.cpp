@@ -1,13 +1,16 @@
 #include "tools/pseudo_terminal/pseudo_terminal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -50,8 +53,14 @@ bool LockedByAnother(const std::string& slave_path) {
     if (c == '/') c = '_';
   for (const std::string_view folder : kLockFolders) {
     const std::string path = std::string(folder) + "/LCK.." + name;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char text[32] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    // Both forms start with the holder's pid; a lock of a process that is gone holds nothing.
+    const long pid = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return true;
   }
   return false;
 }
