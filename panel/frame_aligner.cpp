@@ -1,18 +1,20 @@
 #include "panel/frame_aligner.h"
 
+bool FrameAligner::Run::Add(std::int16_t position, int needed) {
+  length = position == slot ? length + 1 : 1;
+  slot = position;
+  return slot != 0 && length >= needed;
+}
+
 std::int16_t FrameAligner::Place(std::int32_t quiet_ms, std::int16_t position) {
-  if (quiet_ms < rule_.quiet_ms) return position;
-  if (position == 0) {
-    candidate_ = 0;
-    agreeing_ = 0;
-    return position;
-  }
-  agreeing_ = position == candidate_ ? agreeing_ + 1 : 1;
-  candidate_ = position;
-  if (agreeing_ < rule_.agreeing) return position;
+  if (quiet_ms < rule_.short_spell.quiet_ms) return position;
+  bool agreed = short_run_.Add(position, rule_.short_spell.agreeing);
+  if (quiet_ms >= rule_.long_spell.quiet_ms)
+    agreed = long_run_.Add(position, rule_.long_spell.agreeing) || agreed;
+  if (!agreed) return position;
   shift_ = position;
-  candidate_ = 0;
-  agreeing_ = 0;
+  short_run_ = {};
+  long_run_ = {};
   return 0;
 }
 
@@ -23,8 +25,8 @@ std::int16_t FrameAligner::TakeShift() {
 }
 
 void FrameAligner::Forget() {
-  candidate_ = 0;
-  agreeing_ = 0;
+  short_run_ = {};
+  long_run_ = {};
   shift_ = 0;
 }
 

@@ -16,22 +16,26 @@ struct Told {
 
 }  // namespace
 
-TEST(FrameAligner, MovesTheCountOnlyWhenEnoughPausesInARowAgreeItIsOff) {
-  const FrameAligner::Rule rule{.quiet_ms = 10, .agreeing = 3};
+TEST(FrameAligner, MovesTheCountOnlyWhenEnoughSpellsInARowAgreeItIsOff) {
+  // Short spells of 5 ms need three to agree, long ones of 20 ms two.
+  const FrameAligner::Rule rule{.short_spell = {5, 3}, .long_spell = {20, 2}};
   const struct {
     const char* what;
     std::vector<Told> bytes;
     std::int16_t last_goes_to;  // the slot Place gives the last byte
     std::int16_t shift;
   } cases[] = {
-      {"three pauses agree", {{20, 2}, {20, 2}, {20, 2}}, 0, 2},
-      {"two are not enough", {{20, 2}, {20, 2}}, 2, 0},
-      {"a pause where the count agrees clears them", {{20, 3}, {20, 3}, {20, 0}, {20, 3}}, 3, 0},
-      {"one that disagrees starts again", {{20, 1}, {20, 2}, {20, 1}, {20, 1}}, 1, 0},
-      {"... and three after it move", {{20, 2}, {20, 1}, {20, 1}, {20, 1}}, 0, 1},
-      {"spells shorter than a pause are no evidence", {{20, 1}, {9, 1}, {9, 3}, {20, 1}}, 1, 0},
-      {"nor do they break a run", {{20, 1}, {20, 1}, {9, 0}, {20, 1}}, 0, 1},
-      {"a spell exactly as long counts", {{10, 3}, {10, 3}, {10, 3}}, 0, 3},
+      {"three short spells agree", {{6, 2}, {6, 2}, {6, 2}}, 0, 2},
+      {"two are not enough", {{6, 2}, {6, 2}}, 2, 0},
+      {"two long ones are", {{20, 3}, {25, 3}}, 0, 3},
+      {"a long one counts as a short one too", {{6, 1}, {20, 1}, {6, 1}}, 0, 1},
+      {"a spell where the count agrees clears them", {{6, 3}, {6, 3}, {6, 0}, {6, 3}}, 3, 0},
+      {"... long ones as well", {{20, 3}, {20, 0}, {20, 3}}, 3, 0},
+      {"one that disagrees starts again", {{6, 1}, {6, 2}, {6, 1}, {6, 1}}, 1, 0},
+      {"... and three after it move", {{6, 2}, {6, 1}, {6, 1}, {6, 1}}, 0, 1},
+      {"a short spell elsewhere leaves the long ones alone", {{20, 2}, {6, 1}, {20, 2}}, 0, 2},
+      {"spells under 5 ms are no evidence", {{6, 1}, {4, 1}, {4, 3}, {6, 1}}, 1, 0},
+      {"nor do they break a run", {{6, 1}, {6, 1}, {4, 0}, {6, 1}}, 0, 1},
       {"a line never quiet never moves", {{0, 1}, {0, 1}, {0, 1}, {0, 1}}, 1, 0},
   };
   for (const auto& c : cases) {
@@ -44,8 +48,15 @@ TEST(FrameAligner, MovesTheCountOnlyWhenEnoughPausesInARowAgreeItIsOff) {
   }
 }
 
+TEST(FrameAligner, AMoveStartsTheGatheringAfresh) {
+  FrameAligner aligner({.short_spell = {5, 2}, .long_spell = {20, 2}});
+  aligner.Place(6, 1);
+  EXPECT_EQ(aligner.Place(6, 1), 0);
+  EXPECT_EQ(aligner.Place(6, 1), 1) << "the spell before the move does not count again";
+}
+
 TEST(FrameAligner, ANewLineForgetsWhatTheOldOneGathered) {
-  FrameAligner aligner({.quiet_ms = 10, .agreeing = 2});
+  FrameAligner aligner({.short_spell = {5, 2}, .long_spell = {20, 2}});
   aligner.Place(20, 1);
   aligner.Forget();
   EXPECT_EQ(aligner.Place(20, 1), 1);

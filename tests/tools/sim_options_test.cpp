@@ -28,6 +28,30 @@ TEST(SimOptions, DefaultsPlayTheBoardAtTheLinesRate) {
   EXPECT_FALSE(parsed.options.quiet);
   EXPECT_FALSE(parsed.options.link.has_value());
   EXPECT_FALSE(parsed.options.help);
+  EXPECT_FALSE(parsed.options.board.line.has_value()) << "whole frames, as before";
+}
+
+TEST(SimOptions, ReadsHowTheLineKeepsTime) {
+  using std::chrono::nanoseconds;
+  const struct {
+    std::vector<std::string> args;
+    LineTiming line;
+  } cases[] = {
+      {{"--pause", "25"}, {.pause = std::chrono::milliseconds(25)}},
+      {{"-p", "0"}, {}},
+      {{"--pause", "0.5", "--adapter-latency", "16"},
+       {.pause = nanoseconds(500'000), .adapter_latency = std::chrono::milliseconds(16)}},
+      {{"--adapter-latency", "4"}, {.adapter_latency = std::chrono::milliseconds(4)}},
+      {{"--lose", "0.001", "--pause", "5"}, {.pause = std::chrono::milliseconds(5), .loss = 0.001}},
+  };
+  for (const auto& c : cases) {
+    const ParsedSimOptions parsed = Parse(c.args);
+    ASSERT_EQ(parsed.error, "") << c.args.front();
+    ASSERT_TRUE(parsed.options.board.line.has_value()) << c.args.front();
+    EXPECT_EQ(parsed.options.board.line->pause, c.line.pause) << c.args.front();
+    EXPECT_EQ(parsed.options.board.line->adapter_latency, c.line.adapter_latency);
+    EXPECT_DOUBLE_EQ(parsed.options.board.line->loss, c.line.loss);
+  }
 }
 
 TEST(SimOptions, ReadsEveryOptionInLongAndShortForm) {
@@ -79,6 +103,12 @@ TEST(SimOptions, RefusesWhatItCannotUse) {
       {{"--unplugged-for", "-1"}, "--unplugged-for wants seconds"},
       {{"--unplugged-for", "86401"}, "--unplugged-for wants seconds"},
       {{"--replay", "log.csv", "--unplug-every", "5"}, "--unplug-every does not apply to --replay"},
+      {{"--pause", "-1"}, "--pause wants milliseconds"},
+      {{"--pause", "10001"}, "--pause wants milliseconds"},
+      {{"--adapter-latency", "x"}, "--adapter-latency wants milliseconds"},
+      {{"--lose", "1.5"}, "--lose wants the chance"},
+      {{"--lose", "-0.1"}, "--lose wants the chance"},
+      {{"--replay", "log.csv", "--pause", "5"}, "--pause does not apply to --replay"},
   }};
   for (const Case& c : kCases) {
     const std::string error = Parse(c.args).error;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <thread>
@@ -25,6 +26,11 @@ BoardLoop::BoardLoop(Wiring wiring, double bytes_per_second, std::uint8_t servo_
   pending_.reserve(kChunkBytes);
 }
 
+BoardLoop::BoardLoop(Wiring wiring, LineSchedule line, std::uint8_t servo_position)
+    : BoardLoop(std::move(wiring), 1, servo_position) {
+  line_.emplace(std::move(line));
+}
+
 void BoardLoop::Run() {
   start_ = Clock::now();
   next_frame_ = 0;
@@ -32,8 +38,9 @@ void BoardLoop::Run() {
   resume_at_ = {};
   for (;;) {
     Clock::time_point now = Clock::now();
+    if (line_) QueueDueBytes(now);
     if (!Resting(now)) {
-      QueueDueFrames(now);
+      if (!line_) QueueDueFrames(now);
       WritePending(now);
     }
     const bool watch_master = !Resting(now);
@@ -58,6 +65,7 @@ void BoardLoop::Rest(Clock::time_point now) {
   resume_at_ = now + kRetryPause;
   // Nobody holds the line: what was queued has nowhere to go.
   pending_.clear();
+  on_the_way_.clear();
 }
 
 void BoardLoop::QueueDueFrames(Clock::time_point now) {
@@ -67,12 +75,39 @@ void BoardLoop::QueueDueFrames(Clock::time_point now) {
   const std::uint64_t max_lag = clock_.FramesIn(kMaxLag);
   if (due > next_frame_ + max_lag) next_frame_ = due - max_lag;
   while (next_frame_ < due && pending_.size() + TelemetryFrame::kSize <= kChunkBytes) {
-    const Clock::time_point taken = start_ + clock_.DueTime(next_frame_);
-    const double seconds = std::chrono::duration<double>(taken - wiring_.model_epoch).count();
-    const auto bytes = wiring_.model.Next(seconds, servo_position_).Bytes();
+    const auto bytes = NextFrameBytes(start_ + clock_.DueTime(next_frame_));
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
     ++next_frame_;
   }
+}
+
+// The line runs on while nobody listens, so what is due is queued whether or not the master
+// rests; what reaches the port is written when the last chunk has gone.
+void BoardLoop::QueueDueBytes(Clock::time_point now) {
+  const std::uint64_t begun = line_->FramesBegunBy(now - start_);
+  while (next_frame_ < begun) {
+    const Clock::time_point taken = start_ + line_->FrameStart(next_frame_);
+    const auto bytes = NextFrameBytes(taken);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (const auto at = line_->Arrival(next_frame_, i))
+        on_the_way_.push_back({start_ + *at, bytes[i]});
+    }
+    ++next_frame_;
+  }
+  // What was due while nobody held the line went nowhere.
+  while (!on_the_way_.empty() && on_the_way_.front().at < resume_at_) on_the_way_.pop_front();
+  if (Resting(now)) return;
+  while (!on_the_way_.empty() && on_the_way_.front().at <= now && pending_.size() < kChunkBytes) {
+    pending_.push_back(on_the_way_.front().byte);
+    on_the_way_.pop_front();
+  }
+}
+
+std::array<std::uint8_t, TelemetryFrame::kSize> BoardLoop::NextFrameBytes(Clock::time_point taken) {
+  const double seconds = std::chrono::duration<double>(taken - wiring_.model_epoch).count();
+  const TelemetryFrame frame = wiring_.model.Next(seconds, servo_position_);
+  if (on_frame_) on_frame_(frame);
+  return frame.Bytes();
 }
 
 void BoardLoop::WritePending(Clock::time_point now) {
@@ -111,6 +146,11 @@ std::optional<BoardLoop::Clock::duration> BoardLoop::PollTimeout(Clock::time_poi
   if (Resting(now)) return resume_at_ - now;
   // Queued bytes wait for POLLOUT; frames due meanwhile are caught up (or skipped) afterwards.
   if (!pending_.empty()) return std::nullopt;
+  if (line_) {
+    Clock::time_point next = start_ + line_->FrameStart(next_frame_);
+    if (!on_the_way_.empty()) next = std::min(next, on_the_way_.front().at);
+    return std::max(next - now, Clock::duration::zero());
+  }
   const Clock::duration until_due = start_ + clock_.DueTime(next_frame_) - now;
   if (until_due <= Clock::duration::zero()) return Clock::duration::zero();
   return std::max(until_due, kShortestSleep);

@@ -12,6 +12,8 @@ BoardOptions Checked(BoardOptions options) {
   if (!std::isfinite(options.bytes_per_second) || options.bytes_per_second <= 0) {
     throw std::invalid_argument("bytes_per_second must be a positive number");
   }
+  if (options.line && !(options.line->loss >= 0 && options.line->loss <= 1))
+    throw std::invalid_argument("the chance of losing a byte must be from 0 to 1");
   return options;
 }
 
@@ -30,12 +32,29 @@ void SimulatedBoard::Start() {
   if (thread_.joinable()) return;
   wake_.Drain();
   thread_ = StartWithSignalsBlocked([this] {
-    BoardLoop loop(
-        {pty_.Master(), wake_.ReadEnd(), model_, model_epoch_,
-         [this](std::span<const std::uint8_t> bytes) { OnServoBytes(bytes); }, bytes_sent_},
-        options_.bytes_per_second, servo_position_);
-    loop.Run();
-    servo_position_ = loop.ServoPosition();
+    BoardLoop::Wiring wiring{pty_.Master(),
+                             wake_.ReadEnd(),
+                             model_,
+                             model_epoch_,
+                             [this](std::span<const std::uint8_t> bytes) { OnServoBytes(bytes); },
+                             bytes_sent_};
+    std::optional<BoardLoop> loop;
+    if (options_.line)
+      loop.emplace(std::move(wiring),
+                   LineSchedule(options_.bytes_per_second, *options_.line, options_.seed),
+                   servo_position_);
+    else
+      loop.emplace(std::move(wiring), options_.bytes_per_second, servo_position_);
+    loop->SetOnFrame([this](const TelemetryFrame& frame) {
+      std::function<void(const TelemetryFrame&)> notify;
+      {
+        std::lock_guard lock(mutex_);
+        notify = on_frame_;
+      }
+      if (notify) notify(frame);
+    });
+    loop->Run();
+    servo_position_ = loop->ServoPosition();
   });
 }
 
@@ -64,6 +83,11 @@ std::vector<std::uint8_t> SimulatedBoard::ServoBytesReceived() const {
 void SimulatedBoard::SetOnServoByte(std::function<void(std::uint8_t)> on_servo_byte) {
   std::lock_guard lock(mutex_);
   on_servo_byte_ = std::move(on_servo_byte);
+}
+
+void SimulatedBoard::SetOnFrame(std::function<void(const TelemetryFrame&)> on_frame) {
+  std::lock_guard lock(mutex_);
+  on_frame_ = std::move(on_frame);
 }
 
 void SimulatedBoard::OnServoBytes(std::span<const std::uint8_t> bytes) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -12,12 +13,16 @@
 
 #include "tools/board_sim/board_model.h"
 #include "tools/board_sim/board_thread.h"
+#include "tools/board_sim/line_schedule.h"
 #include "tools/pseudo_terminal/pseudo_terminal.h"
 #include "tools/pseudo_terminal/unique_fd.h"
 
 struct BoardOptions {
   double bytes_per_second = 960;  // 9600 baud, 8N1: ten bits on the line for every byte
   std::uint64_t seed = 1;
+  // A board that keeps its own time, byte by byte (see LineTiming); without it, whole frames
+  // back to back, so that every opening of the port starts on a frame.
+  std::optional<LineTiming> line{};
 };
 
 // The sensor-and-servo board, played on a pseudo-terminal: open DevicePath() as the serial port and
@@ -49,6 +54,9 @@ class SimulatedBoard {
 
   std::uint64_t BytesSent() const { return bytes_sent_; }
 
+  // Called on the board's thread for each frame as it begins, whether or not anybody listens.
+  void SetOnFrame(std::function<void(const TelemetryFrame&)> on_frame);
+
  private:
   void OnServoBytes(std::span<const std::uint8_t> bytes);
 
@@ -64,6 +72,7 @@ class SimulatedBoard {
   mutable std::mutex mutex_;
   std::vector<std::uint8_t> servo_bytes_;
   std::function<void(std::uint8_t)> on_servo_byte_;
+  std::function<void(const TelemetryFrame&)> on_frame_;
 
   std::thread thread_;
 };

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -65,6 +66,42 @@ std::string SetSeed(SimOptions& o, const char* text) {
   return {};
 }
 
+// Milliseconds from 0 to 10000, fractions allowed.
+std::optional<std::chrono::nanoseconds> ParseMilliseconds(const char* text) {
+  constexpr double kMostMs = 10000;
+  if (std::strcmp(text, "0") == 0) return std::chrono::nanoseconds(0);
+  const auto ms = ParsePositive(text, kMostMs);
+  if (!ms) return std::nullopt;
+  return std::chrono::nanoseconds(std::llround(*ms * 1e6));
+}
+
+std::string SetPause(SimOptions& o, const char* text) {
+  const auto pause = ParseMilliseconds(text);
+  if (!pause) return std::string("--pause wants milliseconds, 0 to 10000: ") + text;
+  o.board.line = o.board.line.value_or(LineTiming{});
+  o.board.line->pause = *pause;
+  return {};
+}
+
+std::string SetAdapterLatency(SimOptions& o, const char* text) {
+  const auto latency = ParseMilliseconds(text);
+  if (!latency) return std::string("--adapter-latency wants milliseconds, 0 to 10000: ") + text;
+  o.board.line = o.board.line.value_or(LineTiming{});
+  o.board.line->adapter_latency = *latency;
+  return {};
+}
+
+std::string SetLose(SimOptions& o, const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const double chance = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !(chance >= 0 && chance <= 1))
+    return std::string("--lose wants the chance of losing each byte, 0 to 1: ") + text;
+  o.board.line = o.board.line.value_or(LineTiming{});
+  o.board.line->loss = chance;
+  return {};
+}
+
 std::string SetReplay(SimOptions& o, const char* text) {
   if (*text == '\0') return "--replay wants a file";
   o.replay.file = text;
@@ -100,10 +137,26 @@ std::string SetUnpluggedFor(SimOptions& o, const char* text) {
   return {};
 }
 
-constexpr std::array<OptionSpec, 12> kOptions = {{
+constexpr std::array<OptionSpec, 15> kOptions = {{
     {"rate", 'r', "BYTES_PER_SECOND", Mode::kSimulated,
      "pace of the stream (default 960: 9600 baud, 8N1)", SetRate},
-    {"seed", 's', "N", Mode::kSimulated, "seed of the simulated readings (default 1)", SetSeed},
+    {"seed", 's', "N", Mode::kSimulated,
+     "seed of the simulated readings, the adapter's timing and\nthe lost bytes (default 1)",
+     SetSeed},
+    {"pause", 'p', "MS", Mode::kSimulated,
+     "keep time as a real board does: each byte goes out at its\ntime on the line, a pause of MS "
+     "between frames (0: back to\nback), whether or not the port is open, so that an opening\n"
+     "lands anywhere in a frame",
+     SetPause},
+    {"adapter-latency", 0, "MS", Mode::kSimulated,
+     "hand bytes on as a USB adapter's latency timer does: what\ngathered goes to the port "
+     "each time MS runs out (a little\nlate at random), so a frame is sometimes split with a\n"
+     "pause inside it; implies --pause 0 unless given",
+     SetAdapterLatency},
+    {"lose", 0, "CHANCE", Mode::kSimulated,
+     "lose each byte on the way with this chance, 0 to 1 (e.g.\n0.001); implies --pause 0 "
+     "unless given",
+     SetLose},
     {"replay", 0, "FILE", Mode::kAny,
      "play back a log that servo-panel --log wrote, at its\nrecorded pace, from the first servo "
      "byte on",
