@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "form/form1.h"
 #include "platform/qt_window/qt_panel_view.h"
@@ -20,16 +21,18 @@ void ReportAsNotice(FrameLogFile& log, QtPanelView& view) {
 
 LogSession::LogSession(std::string program, std::unique_ptr<FrameLogFile> log, Form1& form,
                        QtPanelView& view)
-    : program_(std::move(program)), log_(std::move(log)) {
+    : program_(std::move(program)), log_(std::move(log)), form_(form) {
   FrameLogFile& file = *log_;
   ReportAsNotice(file, view);
-  shown_frames_ = form.SubscribeToShownFrames([&file](const ShownFrame& frame) {
-    file.Add({std::chrono::system_clock::now(), frame});
+  form_.SetOnRealigned([this](std::int16_t shift) { realigned_by_ = shift; });
+  shown_frames_ = form_.SubscribeToShownFrames([this, &file](const ShownFrame& frame) {
+    file.Add({std::chrono::system_clock::now(), frame, std::exchange(realigned_by_, 0)});
   });
 }
 
 LogSession::~LogSession() {
   shown_frames_ = {};
+  form_.SetOnRealigned({});
   const FrameLogFile::Summary summary = log_->Close();
   if (!summary.failure.empty())
     std::fprintf(stderr, "%s: %s\n", program_.c_str(), summary.failure.c_str());

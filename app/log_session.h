@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,4 +28,7 @@ class LogSession {
   std::string program_;
   std::unique_ptr<FrameLogFile> log_;
   ShownFrameSubscribers::Subscription shown_frames_;
+  Form1& form_;
+  // How far the frame count moved since the last frame logged, for the next one's mark.
+  std::int16_t realigned_by_ = 0;
 };

@@ -16,4 +16,6 @@ struct ShownFrame {
 struct TimedFrame {
   std::chrono::system_clock::time_point time;
   ShownFrame frame;
+  // Bytes the frame count moved by, to follow the line, since the frame before; 0 mostly.
+  std::int16_t realigned_by = 0;
 };

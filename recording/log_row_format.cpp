@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "panel/frame_aligner.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -49,12 +51,22 @@ void LogRowFormat::Append(const TimedFrame& row, std::string& out) {
     offset_ = text.data();
   }
   const auto millis = duration_cast<milliseconds>(row.time - second).count();
-  out += local_second_;
-  out += '.';
-  out += static_cast<char>('0' + millis / 100);
-  out += static_cast<char>('0' + millis / 10 % 10);
-  out += static_cast<char>('0' + millis % 10);
-  out += offset_;
+  const auto append_time = [&] {
+    out += local_second_;
+    out += '.';
+    out += static_cast<char>('0' + millis / 100);
+    out += static_cast<char>('0' + millis / 10 % 10);
+    out += static_cast<char>('0' + millis % 10);
+    out += offset_;
+  };
+  if (row.realigned_by != 0) {
+    out += "# ";
+    append_time();
+    out += ' ';
+    out += RealignmentMessage(row.realigned_by);
+    out += '\n';
+  }
+  append_time();
   out += ',';
   AppendNumber(out, row.frame.sonar);
   out += ',';

@@ -245,3 +245,40 @@ TEST_F(LoggedPanel, ALogReplayedIntoThePanelShowsItsLastFrame) {
   EXPECT_EQ(Readings(lines[2]), "300,8,101,51");
   EXPECT_EQ(Readings(lines[3]), "1234,200,17,51");
 }
+
+// The port opened on a frame's last two bytes of a board that pauses between frames: the window
+// tells of the realignment, and the log marks the first frame in step with a comment line that
+// keeps every row readable, to a spreadsheet and to the replay alike.
+TEST_F(LoggedPanel, ARealignmentIsToldAndMarkedInTheLogBeforeTheFirstFrameInStep) {
+  PtyPair com2;
+  const fs::path log = dir_ / "session.csv";
+  StartPanel(com2.SlavePath(), log.string());
+  PressRight();  // 51, which opens the line
+  ASSERT_EQ(com2.Read(1), "\x33");
+  com2.Write(FrameBytes(266, 7, 100).substr(2));
+  for (int frame = 0; frame < 8; ++frame) {
+    PumpEventsFor(60ms);  // a pause longer than any adapter's timer, and than a refresh
+    com2.Write(FrameBytes(266, 7, 100));
+  }
+  ASSERT_TRUE(Shows("266", "7", "100"));
+  EXPECT_EQ(NoticeText(), "readings were out of step by 2 bytes: realigned");
+
+  EndLog();
+  const auto lines = Lines(log);
+  std::size_t mark = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].starts_with("# ")) mark = i;
+  }
+  ASSERT_GT(mark, 0u) << "a mark in the log";
+  EXPECT_TRUE(lines[mark].ends_with(" readings were out of step by 2 bytes: realigned"));
+  EXPECT_EQ(lines[mark].find(','), std::string::npos) << "one cell to a spreadsheet";
+  ASSERT_LT(mark + 1, lines.size());
+  EXPECT_EQ(Readings(lines[mark + 1]), "266,7,100,51");
+  EXPECT_EQ(lines[mark].substr(2, lines[mark + 1].find(',')),
+            lines[mark + 1].substr(0, lines[mark + 1].find(',')))
+      << "the time of the frame it marks";
+  std::ifstream in(log);
+  const FrameLog replayed = ReadFrameLog(in);
+  EXPECT_TRUE(replayed.malformed.empty());
+  EXPECT_EQ(replayed.frames.size(), lines.size() - 2);
+}

@@ -64,6 +64,19 @@ TEST(LogRowFormat, WritesLocalTimeWithMillisecondsAndOffsetThenTheReadings) {
             "2026-10-25T02:30:00.000+01:00,1,2,3,4\n");
 }
 
+// The mark stays one comma-free cell for a spreadsheet and a comment for a CSV reader.
+TEST(LogRowFormat, AFrameTheCountMovedForComesAfterACommentThatSaysSo) {
+  InTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+  LogRowFormat format;
+  std::string out;
+  format.Append({Utc(2026, 12, 23, 15, 5, 9, 123), {266, 7, 100, 50}, 2}, out);
+  format.Append({Utc(2026, 12, 23, 15, 5, 9, 152), {266, 7, 101, 50}}, out);
+  EXPECT_EQ(out,
+            "# 2026-12-23T16:05:09.123+01:00 readings were out of step by 2 bytes: realigned\n"
+            "2026-12-23T16:05:09.123+01:00,266,7,100,50\n"
+            "2026-12-23T16:05:09.152+01:00,266,7,101,50\n");
+}
+
 TEST(LogRowFormat, OffsetsWestOfUtcAndOfHalfHours) {
   {
     InTimeZone newfoundland("NST3:30NDT,M3.2.0,M11.1.0");

@@ -116,10 +116,11 @@ TEST(FrameLog, MalformedRowsSayWhatIsWrong) {
   }
 }
 
-TEST(FrameLog, AFileKeepsItsGoodRowsInOrderAndNamesTheBadLines) {
+TEST(FrameLog, AFileKeepsItsGoodRowsInOrderSkipsCommentsAndNamesTheBadLines) {
   std::istringstream file(
       "\xEF\xBB\xBFtime,sonar,infrared,pulse,servo\n"
       "2026-12-23T16:05:09.123+01:00,308,7,100,50\n"
+      "# 2026-12-23T16:05:09.127+01:00 readings were out of step by 2 bytes: realigned\r\n"
       "2026-12-23T16:05:09.127+01:00,300,8,101,50\r\n"
       "garbage\n"
       "\n"
@@ -131,10 +132,10 @@ TEST(FrameLog, AFileKeepsItsGoodRowsInOrderAndNamesTheBadLines) {
   EXPECT_EQ(log.frames[0].frame, TelemetryFrame::Make(308, 7, 100));
   EXPECT_EQ(log.frames[1].frame, TelemetryFrame::Make(300, 8, 101));
   EXPECT_EQ(log.frames[2].frame, TelemetryFrame::Make(16, 9, 102));
-  EXPECT_EQ(log.frames[2].line, 8u);
-  ASSERT_EQ(log.malformed.size(), 2u);
-  EXPECT_EQ(log.malformed[0].line, 4u);
-  EXPECT_EQ(log.malformed[1].line, 6u);
+  EXPECT_EQ(log.frames[2].line, 9u);
+  ASSERT_EQ(log.malformed.size(), 2u) << "a comment is no malformed line";
+  EXPECT_EQ(log.malformed[0].line, 5u);
+  EXPECT_EQ(log.malformed[1].line, 7u);
 }
 
 TEST(FrameLog, BinaryJunkIsMalformedLinesNotACrash) {

@@ -183,7 +183,8 @@ FrameLog ReadFrameLog(std::istream& in) {
     std::string_view row(text.data(), ended ? count - 1 : count);
     if (line == 1 && row.starts_with(kByteOrderMark)) row.remove_prefix(kByteOrderMark.size());
     if (row.ends_with('\r')) row.remove_suffix(1);  // saved again with CRLF line ends
-    if (!row.empty() && row != kFrameLogHeader) {
+    // A comment, such as the panel's mark where it realigned its frame count, is skipped.
+    if (!row.empty() && row != kFrameLogHeader && !row.starts_with('#')) {
       std::string reason;
       if (auto frame = ParseFrameLogRow(row, line, reason)) {
         log.frames.push_back(*frame);
