@@ -5,7 +5,8 @@
 // (byte times at 9600 baud, the chosen pause, the adapter's latency timer with its random
 // lateness); the reader is either prompt (each delivery read as it comes, what the serial facade
 // does without a window) or paced as in the window (the first bytes after a quiet spell read at
-// once, the rest taken at refreshes 16 ms apart; only a read the line woke tells its quiet).
+// once, the rest taken at refreshes 16 ms apart; only a read the line woke tells its quiet, less
+// the line time of the read's other bytes).
 //
 //   alignment_model_bench [frames]   (default 1000000)
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace {
 using std::chrono::nanoseconds;
 constexpr double kBytesPerSecond = 960;
 constexpr nanoseconds kRefresh = std::chrono::milliseconds(16);
+constexpr nanoseconds kByteTime{static_cast<std::int64_t>(1e9 / kBytesPerSecond)};
 
 struct Arrival {
   nanoseconds at;
@@ -70,8 +72,11 @@ std::vector<std::int32_t> Quiet(const std::vector<Arrival>& bytes, bool paced) {
         continue;
       }
     }
-    if (woken && last_read) quiet[next] = ms(read_at - *last_read);
+    const std::size_t first = next;
     while (next < bytes.size() && bytes[next].at <= read_at) ++next;
+    // Less the time the line took to carry the read's other bytes, as the facade reckons it.
+    const auto carried = kByteTime * static_cast<std::int64_t>(next - first - 1);
+    if (woken && last_read) quiet[first] = std::max(0, ms(read_at - *last_read - carried));
     last_read = read_at;
     held = paced;
   }

@@ -55,6 +55,15 @@ class OwnCall {
   bool& in_call_;
 };
 
+// How long the line takes to carry one character: a start bit, the data, parity and stop bits.
+std::chrono::nanoseconds CharacterTime(const LineSettings& line) {
+  const double half_bits = 2.0 * (1 + line.data_bits) + (line.parity == Parity::None ? 0 : 2) +
+                           (line.stop_bits == StopBits::One   ? 2
+                            : line.stop_bits == StopBits::Two ? 4
+                                                              : 3);
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(half_bits / 2 * 1e9 / line.baud));
+}
+
 }  // namespace
 
 QtSerialPort::QtSerialPort(ComPortMap map, std::shared_ptr<const SerialDeviceEnumerator> present,
@@ -307,7 +316,7 @@ void QtSerialPort::DeliverReceived() {
   char* room = received_.Reserve(static_cast<std::size_t>(waiting));
   const qint64 read = port_.read(room, waiting);
   if (read <= 0) return;
-  MarkQuietBefore(now);
+  MarkQuietBefore(now, static_cast<std::size_t>(read));
   received_.Commit(static_cast<std::size_t>(read));
   ++reads_;
 
@@ -328,12 +337,17 @@ void QtSerialPort::DeliverReceived() {
 }
 
 // Bytes that a read takes at a refresh, or the first read of a line, may have come at any time
-// since the read before: only a read woken by the line itself tells how quiet the line was.
-void QtSerialPort::MarkQuietBefore(std::chrono::steady_clock::time_point now) {
+// since the read before: only a read woken by the line itself tells how quiet the line was. And
+// the bytes of a read that came late (the program was held up, or an adapter gathered them) took
+// the line time to carry: the quiet before the first was at most what is left of the time since
+// the last read.
+void QtSerialPort::MarkQuietBefore(std::chrono::steady_clock::time_point now, std::size_t bytes) {
   const std::optional<std::chrono::steady_clock::time_point> before = last_read_at_;
   last_read_at_ = now;
   if (!before || taking_for_refresh_) return;
-  const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - *before).count();
+  const auto carried = CharacterTime(settings_) * static_cast<std::int64_t>(bytes - 1);
+  const auto quiet =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - *before - carried).count();
   if (quiet <= 0) return;
   read_quiet_ms_ = static_cast<std::int32_t>(std::min<std::int64_t>(quiet, INT32_MAX));
   quiet_ahead_ = received_.Waiting();

@@ -73,8 +73,9 @@ class QtSerialPort final : public QObject, public SerialPort {
 
   void SetOutput(std::string_view characters) override;
   std::string Input() override;
-  // Measured from one read of the line to the next: while reads are held for a refresh, only a
-  // read that the line's own notifier woke, after a refresh had found the line quiet, tells it.
+  // Measured from one read of the line to the next, less the time the line took to carry the
+  // read's other bytes: while reads are held for a refresh, only a read that the line's own
+  // notifier woke, after a refresh had found the line quiet, tells it.
   std::int32_t InputQuietMs() const override { return input_quiet_ms_; }
 
   // The handler must not throw (Form1 catches every failure of its handlers).
@@ -99,7 +100,7 @@ class QtSerialPort final : public QObject, public SerialPort {
   void LoseLine();
   void Close();
   void DeliverReceived();
-  void MarkQuietBefore(std::chrono::steady_clock::time_point now);
+  void MarkQuietBefore(std::chrono::steady_clock::time_point now, std::size_t bytes);
   void HoldReads();
   void ReleaseReads();
   bool TakeBeforeRefresh();
