@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -149,6 +150,14 @@ void Write(ShownForm1& shown, TextBoxName name, QLineEdit& box, const char* text
   Paint();
 }
 
+// The caret shown without blinking while a test compares two pictures of a focused box: a
+// blink between the two would tell nothing of the face.
+struct SteadyCaret {
+  SteadyCaret() { QApplication::setCursorFlashTime(0); }
+  ~SteadyCaret() { QApplication::setCursorFlashTime(flash_time); }
+  const int flash_time = QApplication::cursorFlashTime();
+};
+
 // The window's pixels now, and those the line edit paints itself for the same state.
 void ExpectAsTheLineEditPaints(QWidget& window, QWidget& face) {
   const QImage shown = OnScreen(window);
@@ -227,6 +236,7 @@ TEST(TextBoxFace, ReadingsRepaintNothingButTheFace) {
 // in the line edit, with the caret where the click put it; the face is gone till the next
 // reading after the user has left the box.
 TEST(TextBoxFace, TheUserWorksInTheLineEditAndTheFaceComesBackAfterwards) {
+  const SteadyCaret steady;
   ShownForm1 shown;
   QWidget& window = shown.view.Window();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -261,6 +271,7 @@ TEST(TextBoxFace, TheUserWorksInTheLineEditAndTheFaceComesBackAfterwards) {
 // While something is dragged over the box, the line edit shows where it would drop, also when
 // a reading comes meanwhile; the drop edits the text the box holds.
 TEST(TextBoxFace, ADragOverTheBoxShowsItsDropPlaceAndTheDropEditsTheText) {
+  const SteadyCaret steady;
   ShownForm1 shown;
   QWidget& window = shown.view.Window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
