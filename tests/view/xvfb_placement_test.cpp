@@ -332,3 +332,55 @@ INSTANTIATE_TEST_SUITE_P(Weston, Form1OnWeston, ::testing::ValuesIn(kWaylandScre
                          [](const ::testing::TestParamInfo<WaylandScreen>& screen) {
                            return std::string(screen.param.name);
                          });
+
+// The panel as installed starts with its own icon on the window, at the sizes the package's icon
+// theme has, so a dock or task switcher shows it rather than a generic one.
+TEST(PanelOnX11, TheWindowCarriesThePanelsIcon) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  const QString xprop = QStandardPaths::findExecutable("xprop");
+  const QString xdotool = QStandardPaths::findExecutable("xdotool");
+  if (xvfb.isEmpty() || xprop.isEmpty() || xdotool.isEmpty())
+    GTEST_SKIP() << "Xvfb, xprop or xdotool is not installed";
+  Process server;
+  const QString number = StartOwnXServer(server, xvfb, "1280x1024x24");
+  ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", ":" + number);
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.remove("WAYLAND_DISPLAY");
+  QTemporaryDir config;
+  environment.insert("XDG_CONFIG_HOME", config.path());
+  Process panel;
+  panel.process.setProcessEnvironment(environment);
+  panel.process.start(SERVO_PANEL_PATH, {});
+  ASSERT_TRUE(panel.process.waitForStarted(10000));
+  QString id;
+  for (QDeadlineTimer deadline(30000); id.isEmpty() && !deadline.hasExpired();) {
+    id = RunFor(xdotool, {"search", "--name", "^Form1$"}, environment).split('\n').first();
+    QThread::msleep(100);
+  }
+  ASSERT_FALSE(id.isEmpty()) << "no window Form1 appeared";
+  // Width, height, then that many ARGB pixels, for each picture in turn.
+  const QStringList values =
+      RunFor(xprop, {"-id", id, "-len", "1000000", "-notype", "32c", "_NET_WM_ICON"}, environment)
+          .section('=', 1)
+          .split(',', Qt::SkipEmptyParts);
+  std::map<int, std::vector<quint32>> pictures;
+  for (qsizetype at = 0; at + 2 <= values.size();) {
+    const int width = values[at].trimmed().toInt();
+    const int height = values[at + 1].trimmed().toInt();
+    ASSERT_TRUE(width > 0 && width == height) << "not a square picture at " << at;
+    std::vector<quint32>& pixels = pictures[width];
+    for (qsizetype p = at + 2; p < at + 2 + qsizetype{width} * height && p < values.size(); ++p)
+      pixels.push_back(values[p].trimmed().toUInt());
+    at += 2 + qsizetype{width} * height;
+  }
+  ASSERT_EQ(pictures.count(48), 1u) << "no 48 x 48 icon";
+  ASSERT_EQ(pictures.count(256), 1u) << "no 256 x 256 icon";
+  ASSERT_EQ(pictures[256].size(), 256u * 256u);
+  // The icon's servo centre marker, dark blue, and its pale blue face beside the bars.
+  EXPECT_EQ(pictures[256][144u * 256u + 128u], 0xFF0000C0u);
+  EXPECT_EQ(pictures[256][40u * 256u + 128u], 0xFFC0C0FFu);
+  EXPECT_EQ(RunFor(xprop, {"-id", id, "WM_CLASS"}, environment).trimmed().toStdString(),
+            "WM_CLASS(STRING) = \"servo-panel\", \"servo-panel\"");
+}
