@@ -1,5 +1,7 @@
 #include "platform/qt_serial/port_lock.h"
 
+#include "platform/qt_serial/device_access.h"
+
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr std::string_view kDevices = "/dev/";
 // The most a lock file holds that is worth reading: Qt's form is a few short lines.
 constexpr std::streamsize kLockFileMost = 4096;
 
@@ -30,13 +31,6 @@ std::optional<std::string> Contents(const std::string& path) {
   in.read(text.data(), kLockFileMost);
   text.resize(static_cast<std::size_t>(in.gcount()));
   return text;
-}
-
-std::string LockName(const std::string& device) {
-  std::string name = device.starts_with(kDevices) ? device.substr(kDevices.size()) : device;
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return "LCK.." + name;
 }
 
 bool Alive(long pid) {
@@ -114,10 +108,10 @@ std::vector<std::string> LockFolders() {
 }
 
 std::vector<std::string> LockNames(const std::string& device) {
-  std::vector<std::string> names{LockName(device)};
+  std::vector<std::string> names{DeviceLockName(device)};
   std::error_code error;
   const std::string real = std::filesystem::canonical(device, error).string();
-  if (!error && LockName(real) != names.front()) names.push_back(LockName(real));
+  if (!error && DeviceLockName(real) != names.front()) names.push_back(DeviceLockName(real));
   return names;
 }
 
