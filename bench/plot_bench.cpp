@@ -1,7 +1,8 @@
-// What the readings over time cost. First at the line rate, under Xvfb (bench/xvfb_display.h):
-// numbered frames written whole, one every 4.17 ms, to one panel whose "Readings over time"
-// window is closed and open in turn, in alternating order from round to round; the panel's CPU
-// time over each phase, and every frame must reach the history. Then the history on its own: an
+// What the readings over time cost. First at the line rate, under Xvfb (bench/xvfb_display.h)
+// and then on headless weston (bench/weston_display.h) where it runs: numbered frames written
+// whole, one every 4.17 ms, to one panel whose "Readings over time" window is closed and open in
+// turn, in alternating order from round to round; the panel's CPU time over each phase, and
+// every frame must reach the history. Then the history on its own: an
 // hour of frames at the line rate appended as fast as it takes them, the time per frame and the
 // memory it holds.
 
@@ -20,6 +21,7 @@
 #include "bench/line_rate.h"
 #include "bench/probe_client.h"
 #include "bench/thread_usage.h"
+#include "bench/weston_display.h"
 #include "bench/xvfb_display.h"
 #include "plot/history/frame_history.h"
 
@@ -47,11 +49,10 @@ void SetWindow(ChildProcess& panel, bool open) {
   if (panel.Expect(command) != command) throw std::runtime_error("the probe did not answer");
 }
 
-void MeasureAtLineRate(bool quick) {
+// The figures are named `who`.closed_cpu and so on.
+void MeasureAtLineRate(bool quick, const std::string& who) {
   const std::uint32_t frames = quick ? 240 : 2400;  // 1 s or 10 s a phase
   const int rounds = quick ? 1 : 4;
-  const XvfbDisplay display;
-  std::fprintf(stderr, "plot_bench: %s\n", display.Describe().c_str());
   BenchPty line;
   ChildProcess panel(kPanelProbe, {line.SlavePath()});
   AwaitFirstPaint(panel);
@@ -81,12 +82,12 @@ void MeasureAtLineRate(bool quick) {
   if (held != "history " + std::to_string(expected))
     throw std::runtime_error("the history holds \"" + held + "\", not " + std::to_string(expected));
 
-  PrintFigure("plot.closed_cpu", Median(closed), "ms/10s", "the window closed");
-  PrintFigure("plot.open_cpu", Median(open), "ms/10s", "the window open, same run");
-  PrintFigure("plot.open_extra", Median(extra), "ms/10s",
+  PrintFigure(who + ".closed_cpu", Median(closed), "ms/10s", "the window closed");
+  PrintFigure(who + ".open_cpu", Median(open), "ms/10s", "the window open, same run");
+  PrintFigure(who + ".open_extra", Median(extra), "ms/10s",
               "<= 100 (1 % of a core), median of paired rounds");
-  PrintFigure("plot.open_against_closed", Median(open) / Median(closed), "ratio", "same run");
-  PrintFigure("plot.history_frames", static_cast<double>(expected), "frames", "every one kept");
+  PrintFigure(who + ".open_against_closed", Median(open) / Median(closed), "ratio", "same run");
+  PrintFigure(who + ".history_frames", static_cast<double>(expected), "frames", "every one kept");
 }
 
 // An hour at 240 frames a second, appended as fast as the history takes them.
@@ -121,7 +122,18 @@ void MeasureHistory() {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  MeasureAtLineRate(HasFlag(argc, argv, "--quick"));
+  const bool quick = HasFlag(argc, argv, "--quick");
+  {
+    const XvfbDisplay display;
+    std::fprintf(stderr, "plot_bench: %s\n", display.Describe().c_str());
+    MeasureAtLineRate(quick, "plot");
+  }
+  if (const WestonDisplay weston; weston.Running()) {
+    const WestonDisplay::Session session(weston);
+    MeasureAtLineRate(quick, "plot_wayland");
+  } else {
+    std::fprintf(stderr, "plot_bench: no Wayland figures: %s\n", weston.Describe().c_str());
+  }
   MeasureHistory();
   return 0;
 } catch (const std::exception& failure) {
