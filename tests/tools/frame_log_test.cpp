@@ -40,9 +40,9 @@ TEST(FrameLog, TimesCarryTheirOffsetToUtc) {
 
 TEST(FrameLog, TimesAtTheEndsOfTheRangeAreKept) {
   EXPECT_EQ(ParseLogTime("1970-01-01T00:00:00Z"), LogTime{});
-  const auto last = ParseLogTime("2199-12-31T23:59:59.999999999-23:59");
-  ASSERT_TRUE(last);
-  EXPECT_GT(*last, *ParseLogTime("2199-12-31T23:59:59Z"));
+  const auto latest = ParseLogTime("2199-12-31T23:59:59.999999999-23:59");
+  ASSERT_TRUE(latest);
+  EXPECT_GT(*latest, *ParseLogTime("2199-12-31T23:59:59Z"));
 }
 
 TEST(FrameLog, RefusesTimesThatAreNotOneInstant) {
