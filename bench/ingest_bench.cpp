@@ -196,7 +196,8 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (!ShowsFrame(panel, last))
-    throw std::runtime_error(std::string(plot ? "plot" : "panel") + ": the last frame is not shown");
+    throw std::runtime_error(std::string(plot ? "plot" : "panel") +
+                             ": the last frame is not shown");
   run.last_frame_shown_ms = Milliseconds(MonotonicNs() - done_ns);
   QCoreApplication::processEvents();
   if (run.ingest.bytes != total) throw std::runtime_error("panel: OnComm count differs");
