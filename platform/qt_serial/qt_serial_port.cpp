@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/qt_serial/apply_line_settings.h"
@@ -65,6 +66,34 @@ std::chrono::nanoseconds CharacterTime(const LineSettings& line) {
 }
 
 }  // namespace
+
+char* SerialReceiveQueue::Reserve(std::size_t count) {
+  // Move the waiting bytes to the front first, so the storage never grows past the largest
+  // backlog plus one read.
+  if (taken_ > 0) {
+    std::memmove(bytes_.data(), bytes_.data() + taken_, Waiting());
+    committed_ -= taken_;
+    taken_ = 0;
+  }
+  if (bytes_.size() < committed_ + count) bytes_.resize(committed_ + count);
+  return bytes_.data() + committed_;
+}
+
+void SerialReceiveQueue::Commit(std::size_t written) {
+  committed_ = std::min(committed_ + written, bytes_.size());
+}
+
+std::string_view SerialReceiveQueue::Take(std::size_t most) {
+  const std::size_t count = most == 0 ? Waiting() : std::min(most, Waiting());
+  const std::string_view taken(bytes_.data() + taken_, count);
+  taken_ += count;
+  return taken;
+}
+
+void SerialReceiveQueue::Clear() {
+  taken_ = 0;
+  committed_ = 0;
+}
 
 QtSerialPort::QtSerialPort(ComPortMap map, std::shared_ptr<const SerialDeviceEnumerator> present,
                            QObject* parent)

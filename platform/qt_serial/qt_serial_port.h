@@ -5,6 +5,7 @@
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +23,29 @@
 #include "platform/qt_serial/serial_device_enumerator.h"
 #include "platform/qt_serial/serial_hang_up_watch.h"
 #include "platform/qt_serial/serial_messages.h"
-#include "platform/qt_serial/serial_receive_queue.h"
+
+// The received bytes not yet taken by Input, in order of arrival. Whatever one read of the
+// line brings is appended whole, however many bytes it holds, so nothing is ever dropped;
+// the storage is kept between reads, so taking and appending do not allocate once it has
+// grown to the size of the largest read.
+class SerialReceiveQueue {
+ public:
+  // Room for up to `count` bytes after the waiting ones; Commit says how many were written.
+  char* Reserve(std::size_t count);
+  void Commit(std::size_t written);
+
+  // Up to `most` of the oldest waiting bytes (all of them when `most` is 0); valid until the
+  // next Reserve or Clear.
+  std::string_view Take(std::size_t most);
+
+  std::size_t Waiting() const { return committed_ - taken_; }
+  void Clear();
+
+ private:
+  std::string bytes_;
+  std::size_t taken_ = 0;
+  std::size_t committed_ = 0;
+};
 
 // MSComm1 over QSerialPort. It alone touches the device: it opens and closes it, turns each
 // read of the line into one OnComm per byte and each failure of the line into one report.

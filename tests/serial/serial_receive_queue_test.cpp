@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/qt_serial/serial_receive_queue.h"
+#include "platform/qt_serial/qt_serial_port.h"
 
 namespace {
 
