@@ -27,7 +27,7 @@
 #include "panel/window_design.h"
 #include "platform/qt_serial/apply_line_settings.h"
 #include "platform/qt_serial/read_notifier.h"
-#include "platform/qt_window/view_geometry.h"
+#include "platform/qt_window/design_drawing.h"
 
 namespace {
 

@@ -19,11 +19,9 @@
 #include "panel/form_context.h"
 #include "panel/receive_handler.h"
 #include "panel/serial_port.h"
-#include "platform/qt_window/panel_canvas_painting.h"
+#include "platform/qt_window/design_drawing.h"
 #include "platform/qt_window/qt_panel_view.h"
 #include "platform/qt_window/shape_pixels.h"
-#include "platform/qt_window/view_colour.h"
-#include "platform/qt_window/view_geometry.h"
 #include "test_support/buffer_serial_port.h"
 
 namespace {

@@ -14,9 +14,8 @@
 
 #include "panel/control_roles.h"
 #include "platform/qt_window/accessible_names.h"
+#include "platform/qt_window/design_drawing.h"
 #include "platform/qt_window/panel_canvas.h"
-#include "platform/qt_window/view_colour.h"
-#include "platform/qt_window/view_geometry.h"
 
 namespace {
 

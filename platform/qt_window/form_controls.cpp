@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt_window/design_drawing.h"
 #include "platform/qt_window/form_scroll_bar.h"
 #include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/notice_banner.h"
 #include "platform/qt_window/panel_canvas.h"
-#include "platform/qt_window/view_colour.h"
-#include "platform/qt_window/view_geometry.h"
 
 namespace {
 

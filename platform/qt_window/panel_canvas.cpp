@@ -7,9 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/qt_window/panel_canvas_painting.h"
-#include "platform/qt_window/view_colour.h"
-#include "platform/qt_window/view_geometry.h"
+#include "platform/qt_window/design_drawing.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "panel/short_text.h"
 #include "platform/qt_window/before_input.h"
+#include "platform/qt_window/design_drawing.h"
 #include "platform/qt_window/form_text_box.h"
 #include "platform/qt_window/form_window.h"
 #include "platform/qt_window/keyboard_access.h"
@@ -17,7 +18,6 @@
 #include "platform/qt_window/panel_accessibility.h"
 #include "platform/qt_window/panel_canvas.h"
 #include "platform/qt_window/scaled_design.h"
-#include "platform/qt_window/view_geometry.h"
 
 namespace {
 

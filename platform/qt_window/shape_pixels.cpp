@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/qt_window/panel_canvas_painting.h"
+#include "platform/qt_window/design_drawing.h"
 
 namespace {
 

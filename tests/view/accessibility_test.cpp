@@ -17,7 +17,7 @@
 #include "panel/control_roles.h"
 #include "platform/qt_window/accessible_displays.h"
 #include "platform/qt_window/accessible_pace.h"
-#include "platform/qt_window/view_geometry.h"
+#include "platform/qt_window/design_drawing.h"
 #include "tests/view/shown_form1.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_window/panel_canvas_painting.h"
+#include "platform/qt_window/design_drawing.h"
 #include "tests/view/paint_watch.h"
 #include "tests/view/shown_form1.h"
 #include "tests/view/window_probe.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_window/panel_canvas_painting.h"
+#include "platform/qt_window/design_drawing.h"
 #include "platform/qt_window/shape_pixels.h"
 #include "tests/view/shown_form1.h"
 #include "tests/view/window_probe.h"

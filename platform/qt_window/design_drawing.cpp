@@ -1,11 +1,8 @@
-#include "platform/qt_window/panel_canvas_painting.h"
+#include "platform/qt_window/design_drawing.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-
-#include "platform/qt_window/view_colour.h"
-#include "platform/qt_window/view_geometry.h"
 
 namespace {
 

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "panel/window_design.h"
+
+class QPainter;
+
+// The window's design as Qt draws it: its colours, its twips as pixels, and the painting of its
+// shapes, lines and labels in logical pixels, sharp at the painter's device pixel ratio.
+
+// Design colours are 0x00BBGGRR: red in the low byte, blue in the high one.
+inline QColor ToQColor(DesignColour colour) {
+  return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
 
 // A twip is 1/1440 inch; at the toolkit's 96 logical dots per inch that is 15 twips a pixel.
 inline constexpr double kTwipsPerPixel = 15.0;
@@ -48,3 +60,20 @@ inline QRectF SnapToDevice(const QRectF& rect, double device_pixel_ratio) {
 inline double HairlineWidth(double device_pixel_ratio) {
   return std::max(1.0, std::round(device_pixel_ratio)) / device_pixel_ratio;
 }
+
+// A shape inside its box. Unfilled, the inside stays transparent.
+void PaintShape(QPainter& painter, const QRectF& box, OutlineKind kind, const QColor& fill,
+                bool filled, double device_pixel_ratio);
+
+// What of a shape is painted: the fill and the outline, each in its own colour or left out.
+// Leaving one out does not move the other: both keep the places they have in PaintShape.
+struct ShapeInks {
+  std::optional<QColor> fill;
+  std::optional<QColor> outline;
+};
+void PaintShapeInks(QPainter& painter, const QRectF& box, OutlineKind kind, const ShapeInks& inks,
+                    double device_pixel_ratio);
+
+void PaintLine(QPainter& painter, const LineDesign& line, double device_pixel_ratio);
+
+void PaintLabel(QPainter& painter, const LabelDesign& label, double device_pixel_ratio);
