@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -12,7 +14,6 @@
 #include "panel/user_notice.h"
 #include "panel/window_design.h"
 #include "platform/qt_window/form_controls.h"
-#include "platform/qt_window/refresh_throttle.h"
 #include "platform/qt_window/text_box_menu.h"
 #include "platform/qt_window/window_destroy_watch.h"
 
@@ -20,6 +21,35 @@ class FormWindow;
 class PanelAccessibility;
 class QWidget;
 class ScaledDesign;
+
+// Runs a refresh at most once per screen refresh (16 ms), however often one is asked for. The
+// first request after a quiet spell is served at the next turn of the event loop; later ones
+// wait until a refresh interval has passed since the last refresh. No timer runs while nothing
+// is asked for.
+class RefreshThrottle {
+ public:
+  static constexpr int kIntervalMs = 16;  // one screen refresh at 60 Hz, whole milliseconds
+
+  explicit RefreshThrottle(std::function<void()> refresh);
+
+  // Here, to be inlined: every property write asks, mostly while a refresh is due already.
+  void Request() {
+    if (!pending_) Schedule();
+  }
+  bool Pending() const { return pending_; }
+  // Drops a pending refresh.
+  void Stop();
+
+ private:
+  void Schedule();
+  void Run();
+
+  std::function<void()> refresh_;
+  QTimer timer_;
+  // Kept beside the timer: asking the timer whether it runs costs more than a shape write.
+  bool pending_ = false;
+  QElapsedTimer since_refresh_;
+};
 
 // PanelView over Qt Widgets: the properties of a window built from a WindowDesign.
 // Text boxes, buttons and the scroll bar are widgets; the back colour, shapes, lines and

@@ -1,4 +1,4 @@
-#include "platform/qt_window/refresh_throttle.h"
+#include "platform/qt_window/qt_panel_view.h"
 
 #include <gtest/gtest.h>
 
