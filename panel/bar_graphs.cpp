@@ -1,6 +1,5 @@
 #include "panel/bar_graphs.h"
 
-#include "panel/bar_graph_bands.h"
 #include "panel/panel_view.h"
 
 namespace {
