@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,11 +10,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
-#include "tools/board_sim/frame_log.h"
+#include "tools/board_sim/frame_log_reader.h"
 #include "tools/board_sim/replay_board.h"
 #include "tools/board_sim/simulated_board.h"
 #include "tools/cli/device_link.h"
@@ -24,9 +24,6 @@
 namespace {
 
 constexpr const char* kProgram = "servo-board-sim";
-// A pause in a replayed log longer than this is pointed out before the replay waits it out.
-constexpr std::chrono::seconds kLongPause(60);
-
 // Exit codes: a command line or a replay file that cannot be used is the caller's to fix.
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -149,62 +146,83 @@ int Serve(Board& board, const SimOptions& options, const char* note = nullptr) {
   return 0;
 }
 
-// The log's frames, with each malformed line named on stderr; nullopt when nothing can be played.
-std::optional<FrameLog> LoadLog(const std::string& file) {
-  // The stream keeps no reason of its own: the system's is in errno right after it fails.
-  errno = 0;
-  std::ifstream in(file);
-  if (!in) {
+// Each note of the log on stderr, as it is found; `stop_ending` says what a stop means now.
+void Tell(const std::string& file, const LogNote& note, const char* stop_ending) {
+  const char* text = note.text.c_str();
+  switch (note.kind) {
+    case LogNote::Kind::kSkipped:
+      std::fprintf(stderr, "%s: %s:%zu: skipped, %s\n", kProgram, file.c_str(), note.line, text);
+      break;
+    case LogNote::Kind::kLongPause:
+      std::fprintf(stderr, "%s: %s:%zu: %s; the replay waits too\n", kProgram, file.c_str(),
+                   note.line, text);
+      break;
+    case LogNote::Kind::kStopped:
+      std::fprintf(stderr, "%s: %s:%zu: %s; %s\n", kProgram, file.c_str(), note.line, text,
+                   stop_ending);
+      break;
+    case LogNote::Kind::kUnreadable:
+      std::fprintf(stderr, "%s: reading %s failed: %s; %s\n", kProgram, file.c_str(), text,
+                   stop_ending);
+      break;
+  }
+}
+
+// The log opened and read as far as its first frame; nullopt, said on stderr, when it cannot be
+// played.
+std::optional<FrameLogReader> OpenLog(const std::string& file, bool loop) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a FIFO waits for its writer here
+  if (fd < 0) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, file.c_str(), Reason(errno));
     return std::nullopt;
   }
-  errno = 0;
-  FrameLog log = ReadFrameLog(in);
-  if (in.bad() || errno != 0) {
-    std::fprintf(stderr, "%s: reading %s failed: %s\n", kProgram, file.c_str(), Reason(errno));
+  FrameLogReader log{UniqueFd(fd)};
+  if (loop && !log.CanRewind()) {
+    std::fprintf(stderr, "%s: --loop needs a file that can be read again, and %s is a pipe\n",
+                 kProgram, file.c_str());
     return std::nullopt;
   }
-  for (const MalformedLine& bad : log.malformed) {
-    std::fprintf(stderr, "%s: %s:%zu: skipped, %s\n", kProgram, file.c_str(), bad.line,
-                 bad.reason.c_str());
-  }
-  if (log.stopped) {
-    std::fprintf(stderr, "%s: %s:%zu: %s; the file is not replayed\n", kProgram, file.c_str(),
-                 log.stopped->line, log.stopped->reason.c_str());
-    return std::nullopt;
-  }
-  if (log.frames.empty()) {
-    std::fprintf(stderr, "%s: %s holds no frames to replay\n", kProgram, file.c_str());
-    return std::nullopt;
-  }
-  for (std::size_t i = 1; i < log.frames.size(); ++i) {
-    const auto pause = log.frames[i].time - log.frames[i - 1].time;
-    if (pause > kLongPause) {
-      std::fprintf(
-          stderr, "%s: %s:%zu: comes %lld s after the line before; the replay waits too\n",
-          kProgram, file.c_str(), log.frames[i].line,
-          static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(pause).count()));
+  log.SetOnNote([&file](const LogNote& note) { Tell(file, note, "the file is not replayed"); });
+  for (;;) {
+    switch (log.Advance()) {
+      case FrameLogReader::Step::kFrame:
+        return log;
+      case FrameLogReader::Step::kWait: {
+        pollfd input{log.Fd(), POLLIN, 0};
+        ::poll(&input, 1, -1);
+        break;
+      }
+      case FrameLogReader::Step::kEnd:
+        if (!log.Stop()) {
+          std::fprintf(stderr, "%s: %s holds no frames to replay\n", kProgram, file.c_str());
+        }
+        return std::nullopt;
     }
   }
-  return log;
 }
 
 int Replay(const SimOptions& options) {
-  // Nothing is made yet that an end would have to tidy up: while the file loads (from a FIFO that
-  // no one writes, say), Ctrl-C and SIGTERM end the program at once.
+  const std::string& file = options.replay.file;
+  // Nothing is made yet that an end would have to tidy up: while the file opens (a FIFO that no
+  // one writes, say) and up to its first frame, Ctrl-C and SIGTERM end the program at once.
   const sigset_t stop = StopSignals();
   pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
-  const std::optional<FrameLog> log = LoadLog(options.replay.file);
+  std::optional<FrameLogReader> log = OpenLog(file, options.replay.pace.loop);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   if (!log) return kExitUsage;
-  ReplayBoard board(log->frames, options.replay.pace);
+  // From here the log is read on the board's thread as it plays.
+  log->SetOnNote([file](const LogNote& note) { Tell(file, note, "the replay stops here"); });
+  ReplayBoard board(std::move(*log), options.replay.pace);
   if (!options.quiet) {
     board.SetOnFinished([](std::uint64_t frames) {
       std::printf("replay finished after %llu frames\n", static_cast<unsigned long long>(frames));
     });
   }
-  return Serve(board, options,
-               options.replay.pace.now ? nullptr : "the replay starts with the first servo byte");
+  const int status =
+      Serve(board, options,
+            options.replay.pace.now ? nullptr : "the replay starts with the first servo byte");
+  // A file that turned out not to be a log is the caller's to fix, as it is before the start.
+  return status == 0 && board.LogStop() ? kExitUsage : status;
 }
 
 int Simulate(const SimOptions& options) {

@@ -20,7 +20,7 @@
 #include "app/log_session.h"
 #include "app/panel_app.h"
 #include "tests/serial/pty_pair.h"
-#include "tools/board_sim/frame_log.h"
+#include "tools/board_sim/frame_log_reader.h"
 #include "tools/board_sim/replay_board.h"
 
 using namespace std::chrono_literals;
@@ -228,9 +228,8 @@ TEST_F(LoggedPanel, ALogReplayedIntoThePanelShowsItsLastFrame) {
                                "2026-12-23T16:05:09.139+01:00,not,a,row\n";
   }
   std::ifstream in(recorded);
-  const FrameLog frames = ReadFrameLog(in);
-  ASSERT_EQ(frames.malformed.size(), 2u);
-  ReplayBoard board(frames.frames, {});
+  ASSERT_EQ(ReadFrameLog(in).malformed.size(), 2u);
+  ReplayBoard board(FrameLogReader(std::make_unique<std::ifstream>(recorded)), {});
   board.Start();
   const fs::path log = dir_ / "replayed.csv";
   StartPanel(board.DevicePath(), log.string());

@@ -17,7 +17,7 @@
 
 #include "app/panel_app.h"
 #include "tests/serial/pty_pair.h"
-#include "tools/board_sim/frame_log.h"
+#include "tools/board_sim/frame_log_reader.h"
 #include "tools/board_sim/replay_board.h"
 
 using namespace std::chrono_literals;
@@ -183,9 +183,10 @@ TEST_F(PanelWithReadings, AReplayedLogKeepsItsTimeline) {
       "2026-12-23T16:05:09.004+01:00,11,1,1,50\n"
       "2026-12-23T16:05:10.504+01:00,12,1,1,50\n"
       "2026-12-23T16:05:12.504+01:00,13,1,1,50\n");
-  const FrameLog log = ReadFrameLog(recorded);
-  ASSERT_EQ(log.frames.size(), 4u);
-  ReplayBoard board(log.frames, {});
+  ASSERT_EQ(ReadFrameLog(recorded).frames.size(), 4u);
+  recorded.clear();
+  recorded.seekg(0);
+  ReplayBoard board(FrameLogReader(recorded), {});
   board.Start();
   StartPanel(board.DevicePath());
   QTest::keyClick(Servo(), Qt::Key_Right);  // opens the line and starts the replay

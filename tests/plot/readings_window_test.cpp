@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "tools/board_sim/frame_log.h"
+#include "tools/board_sim/frame_log_reader.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "tools/board_sim/frame_log.h"
 
+#include "tools/board_sim/frame_log_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,10 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -361,7 +366,8 @@ TEST_F(SimCommand, OptionsMapToExitCodesAndOutput) {
       {{"--replay", dir_.string()},
        2,
        "",
-       "servo-board-sim: reading " + dir_.string() + " failed: Is a directory",
+       "servo-board-sim: reading " + dir_.string() +
+           " failed: Is a directory; the file is not replayed",
        false},
       {{"--replay", empty_log.string()},
        2,
@@ -516,6 +522,167 @@ TEST_F(SimCommand, ReplaysTheGoodLinesOfALogAndNamesTheBadOnes) {
   for (const char* good : {":2:", ":3:", ":7:"}) {
     EXPECT_EQ(errors.find(log.string() + good), std::string::npos) << good << " in:\n" << errors;
   }
+}
+
+namespace {
+
+// The replay's line, opened as the panel opens it, with the servo byte that starts the replay;
+// null if that fails.
+std::unique_ptr<SlaveLine> StartReplay(SimProcess& sim) {
+  const std::optional<std::string> device = sim.Line();
+  if (!device) return nullptr;
+  auto line = std::make_unique<SlaveLine>(*device);
+  if (!line->IsOpen() || !line->Write({50})) return nullptr;
+  return line;
+}
+
+// Opens the FIFO's writing end once the reader has opened the other.
+int OpenFifoForWriting(const fs::path& fifo) {
+  const Clock::time_point end = Clock::now() + 20s;
+  for (;;) {
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != ENXIO || Clock::now() > end) return fd;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+std::string Row(int second, unsigned sonar, unsigned infrared, unsigned pulse) {
+  char row[80];
+  std::snprintf(row, sizeof row, "2026-12-23T15:%02d:%02d.000Z,%u,%u,%u,50\n", second / 60,
+                second % 60, sonar, infrared, pulse);
+  return row;
+}
+
+}  // namespace
+
+// Every row of a log goes out with its own bytes, at its own time. A thousand rows 1 ms apart
+// use every value of each field.
+TEST_F(SimCommand, AReplayIsExactInTheBytesAndTimeOfEveryRow) {
+  const fs::path log = dir_ / "session.csv";
+  std::vector<TelemetryFrame> frames;
+  {
+    std::ofstream out(log);
+    out << "time,sonar,infrared,pulse,servo\n";
+    for (unsigned i = 0; i < 1000; ++i) {
+      frames.push_back(TelemetryFrame::Make(static_cast<std::uint16_t>(i * 65535 / 999),
+                                            static_cast<std::uint8_t>(i % 256),
+                                            static_cast<std::uint8_t>(255 - i % 256)));
+      char row[80];
+      std::snprintf(row, sizeof row, "2026-12-23T15:00:%02u.%03u+00:00,%u,%u,%u,%u\n", i / 1000,
+                    i % 1000, frames.back().Sonar(), frames.back().infrared_distance,
+                    frames.back().infrared_pulse, i % 101);
+      out << row;
+    }
+    out << Row(2, 1, 2, 3);  // a second after the last
+  }
+  frames.push_back(TelemetryFrame::Make(1, 2, 3));
+  SimProcess sim({"--replay", log.string()});
+  ASSERT_TRUE(sim.Started());
+  const Clock::time_point start = Clock::now();
+  const auto line = StartReplay(sim);
+  ASSERT_TRUE(line);
+  const auto first = line->ReadBytes(1000 * TelemetryFrame::kSize);
+  const Clock::duration first_took = Clock::now() - start;
+  const auto last = line->ReadBytes(TelemetryFrame::kSize);
+  const Clock::duration all_took = Clock::now() - start;
+  std::vector<std::uint8_t> bytes = first;
+  bytes.insert(bytes.end(), last.begin(), last.end());
+  EXPECT_EQ(WholeFrames(bytes), frames);
+  EXPECT_GE(first_took, 999ms);
+  EXPECT_GE(all_took, 1900ms) << "the last row came early";
+  EXPECT_EQ(sim.StopWith(SIGTERM), 0);
+}
+
+// A FIFO is played as its rows come; a stop signal ends the replay while it waits for the next
+// row, and while it waits for a row's time.
+TEST_F(SimCommand, AReplayReadsItsFileAsItPlaysAndStopsWhileItWaits) {
+  const fs::path fifo = dir_ / "log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SimProcess from_fifo({"--replay", fifo.string()});
+  ASSERT_TRUE(from_fifo.Started());
+  const int writer = OpenFifoForWriting(fifo);
+  ASSERT_GE(writer, 0) << std::strerror(errno);
+  const auto write_text = [&](const std::string& text) {
+    return write(writer, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  };
+  ASSERT_TRUE(write_text("time,sonar,infrared,pulse,servo\n" + Row(0, 308, 7, 100)));
+  const auto line = StartReplay(from_fifo);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(WholeFrames(line->ReadBytes(4)), (std::vector{TelemetryFrame::Make(308, 7, 100)}));
+  for (std::uint8_t i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(write_text(Row(0, 300u + i, i, i)));
+    EXPECT_EQ(WholeFrames(line->ReadBytes(4)),
+              (std::vector{TelemetryFrame::Make(static_cast<std::uint16_t>(300 + i), i, i)}))
+        << "row " << i << " went out as it came";
+  }
+  std::this_thread::sleep_for(200ms);  // it waits for the next row now
+  EXPECT_EQ(from_fifo.StopWith(SIGTERM), 0) << "it did not end while it waited for a row";
+  close(writer);
+
+  const fs::path paused = dir_ / "paused.csv";
+  std::ofstream(paused) << "time,sonar,infrared,pulse,servo\n"
+                        << Row(0, 1, 2, 3) << "2026-12-23T16:00:00.000Z,4,5,6,50\n";
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    SimProcess waiting({"--replay", paused.string()});
+    ASSERT_TRUE(waiting.Started());
+    const auto paused_line = StartReplay(waiting);
+    ASSERT_TRUE(paused_line);
+    EXPECT_EQ(WholeFrames(paused_line->ReadBytes(4)), (std::vector{TelemetryFrame::Make(1, 2, 3)}));
+    std::this_thread::sleep_for(200ms);  // an hour to wait for the second row
+    EXPECT_EQ(waiting.StopWith(signal_number, 5s), 0) << "it did not end while it waited an hour";
+    EXPECT_NE(waiting.Errors().find(paused.string() +
+                                    ":3: comes 3600 s after the line before; the replay waits too"),
+              std::string::npos);
+  }
+}
+
+// A file that turns out not to be a log after it began to play: what came before has gone out,
+// the replay stops at the line that showed it, and the program ends with 2 as for a file refused
+// at the start.
+TEST_F(SimCommand, AReplayStopsWhereTheFileTurnsOutNoLog) {
+  const fs::path log = dir_ / "turns-bad.csv";
+  {
+    std::ofstream out(log);
+    out << "time,sonar,infrared,pulse,servo\n" << Row(0, 10, 1, 1) << Row(0, 11, 1, 1);
+    for (int i = 0; i < 20; ++i) out << "not,a,row\n";
+    out << Row(1, 12, 1, 1);
+  }
+  SimProcess sim({"--replay", log.string()});
+  ASSERT_TRUE(sim.Started());
+  const auto line = StartReplay(sim);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(WholeFrames(line->ReadBytes(12, 3s)),
+            (std::vector{TelemetryFrame::Make(10, 1, 1), TelemetryFrame::Make(11, 1, 1)}));
+  std::optional<std::string> said;
+  for (said = sim.Line(); said && said->rfind("replay finished", 0) != 0; said = sim.Line()) {
+  }
+  EXPECT_EQ(said, "replay finished after 2 frames");
+  EXPECT_EQ(sim.StopWith(SIGTERM), 2);
+  const std::string errors = sim.Errors();
+  EXPECT_NE(errors.find(log.string() + ":13: skipped, not the five fields"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(log.string() + ":14: one malformed line too many (not the five fields " +
+                        "time,sonar,infrared,pulse,servo); the replay stops here"),
+            std::string::npos)
+      << errors;
+}
+
+// A loop reads the file again from its start, which a pipe cannot.
+TEST_F(SimCommand, ALoopOverAPipeIsRefused) {
+  const fs::path errors = dir_ / "errors.txt";
+  const std::string command = std::string("printf 'time,sonar,infrared,pulse,servo\\n") +
+                              "2026-12-23T15:00:00Z,1,2,3,4\\n' | timeout 20 " +
+                              SERVO_BOARD_SIM_PATH + " --replay /dev/stdin --loop 2>" +
+                              errors.string() + " >/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream in(errors);
+  const std::string said{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(said,
+            "servo-board-sim: --loop needs a file that can be read again, and /dev/stdin is a "
+            "pipe\n");
 }
 
 // Standard output is where the device's path is told: a board that cannot tell it fails at once

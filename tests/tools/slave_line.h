@@ -56,6 +56,18 @@ class SlaveLine {
     return bytes;
   }
 
+  // Reads until `count` bytes have come or the (generous) limit has passed.
+  std::vector<std::uint8_t> ReadBytes(std::size_t count,
+                                      Clock::duration limit = std::chrono::seconds(20)) const {
+    std::vector<std::uint8_t> got;
+    const Clock::time_point end = Clock::now() + limit;
+    while (got.size() < count && Clock::now() < end) {
+      const auto more = ReadFor(std::chrono::milliseconds(20));
+      got.insert(got.end(), more.begin(), more.end());
+    }
+    return got;
+  }
+
   bool Write(const std::vector<std::uint8_t>& bytes) const {
     return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }

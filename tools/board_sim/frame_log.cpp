@@ -10,7 +10,6 @@ using namespace std::chrono;
 
 constexpr std::size_t kFields = 5;
 constexpr std::uint32_t kServoMax = 100;  // the panel's scroll bar runs from 0 to 100
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::uint32_t kFirstYear = 1970;
 constexpr std::uint32_t kLastYear = 2199;
 
@@ -163,38 +162,4 @@ std::optional<LoggedFrame> ParseFrameLogRow(std::string_view row, std::size_t li
       TelemetryFrame::Make(static_cast<std::uint16_t>(sonar), static_cast<std::uint8_t>(infrared),
                            static_cast<std::uint8_t>(pulse)),
       line, static_cast<std::int16_t>(servo)};
-}
-
-FrameLog ReadFrameLog(std::istream& in) {
-  FrameLog log;
-  std::array<char, kLongestLine + 1> text{};
-  for (std::size_t line = 1;; ++line) {
-    in.getline(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return log;
-    const auto count = static_cast<std::size_t>(in.gcount());
-    if (in.fail() && !in.eof()) {
-      // The buffer filled before the line ended: not read on to its end, which may never come.
-      log.stopped = MalformedLine{
-          line, "longer than " + std::to_string(kLongestLine) + " characters: not a log"};
-      return log;
-    }
-    const bool ended = !in.eof();  // the newline was taken too
-    if (!ended && count == 0) return log;
-    std::string_view row(text.data(), ended ? count - 1 : count);
-    if (line == 1 && row.starts_with(kByteOrderMark)) row.remove_prefix(kByteOrderMark.size());
-    if (row.ends_with('\r')) row.remove_suffix(1);  // saved again with CRLF line ends
-    // A comment, such as the panel's mark where it realigned its frame count, is skipped.
-    if (!row.empty() && row != kFrameLogHeader && !row.starts_with('#')) {
-      std::string reason;
-      if (auto frame = ParseFrameLogRow(row, line, reason)) {
-        log.frames.push_back(*frame);
-      } else if (log.malformed.size() < kMostMalformedLines) {
-        log.malformed.push_back({line, reason});
-      } else {
-        log.stopped = MalformedLine{line, "one malformed line too many (" + reason + ")"};
-        return log;
-      }
-    }
-    if (!ended) return log;
-  }
 }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +42,6 @@ inline constexpr std::string_view kFrameLogHeader = "time,sonar,infrared,pulse,s
 inline constexpr std::size_t kLongestLine = 512;
 // Past this many malformed lines the file is taken for something other than a log.
 inline constexpr std::size_t kMostMalformedLines = 10;
-
-// Header lines and empty lines are passed over; every other line is a frame or malformed. Reading
-// stops at a line longer than kLongestLine, or at the malformed line after kMostMalformedLines,
-// so that what is kept stays small whatever the file holds.
-FrameLog ReadFrameLog(std::istream& in);
 
 // One row, or nullopt with the reason in `reason`.
 std::optional<LoggedFrame> ParseFrameLogRow(std::string_view row, std::size_t line,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <span>
+#include <stdexcept>
 
 namespace {
 
@@ -19,18 +20,20 @@ timespec ToTimespec(std::chrono::nanoseconds d) {
   return {static_cast<time_t>(seconds.count()), static_cast<long>((d - seconds).count())};
 }
 
-std::vector<TelemetryFrame> FramesOf(const std::vector<LoggedFrame>& log) {
-  std::vector<TelemetryFrame> frames;
-  frames.reserve(log.size());
-  for (const LoggedFrame& f : log) frames.push_back(f.frame);
-  return frames;
-}
-
 }  // namespace
 
-ReplayBoard::ReplayBoard(const std::vector<LoggedFrame>& frames, ReplayPace pace)
-    : frames_(FramesOf(frames)), schedule_(frames, pace.speed), pace_(pace), started_(pace.now) {
+ReplayBoard::ReplayBoard(FrameLogReader log, ReplayPace pace)
+    : log_(std::move(log)), schedule_(pace.speed), pace_(pace), started_(pace.now) {
+  if (pace.loop && !log_.CanRewind()) {
+    throw std::invalid_argument("a looping replay needs a log that can be read again");
+  }
   pending_.reserve(kChunkBytes);
+  if (log_.HasFrame()) {
+    reading_ = FrameLogReader::Step::kFrame;
+    next_due_ = schedule_.Due(log_.Frame().time);
+  } else {
+    ReadNextFrame();
+  }
 }
 
 ReplayBoard::~ReplayBoard() {
@@ -77,19 +80,23 @@ void ReplayBoard::Run() {
       }
       if (notify) notify(FramesSent());
     }
-    std::array<pollfd, 2> fds{{
+    // The log is watched only while it has no whole line ready (a FIFO whose writer is slow).
+    const bool log_pending = reading_ == FrameLogReader::Step::kWait;
+    std::array<pollfd, 3> fds{{
         {wake_.ReadEnd(), POLLIN, 0},
         {pty_.Master(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
+        {log_pending ? log_.Fd() : -1, POLLIN, 0},
     }};
     const std::optional<Clock::duration> timeout = PollTimeout(now);
     const timespec ts = timeout ? ToTimespec(*timeout) : timespec{};
-    const int ready = ppoll(fds.data(), resting ? 1 : 2, timeout ? &ts : nullptr, nullptr);
+    const int ready = ppoll(fds.data(), resting ? 1 : 3, timeout ? &ts : nullptr, nullptr);
     if (ready < 0) {
       if (errno != EINTR) resume_at_ = Clock::now() + kRetryPause;
       continue;
     }
     if (fds[0].revents != 0) return;
     if (resting) continue;
+    if (fds[2].revents != 0) ReadNextFrame();  // a hang-up of the writer reads as the end
     if (fds[1].revents & POLLIN) {
       ReadServoBytes(Clock::now());
     } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -100,19 +107,28 @@ void ReplayBoard::Run() {
 }
 
 bool ReplayBoard::Finished() const {
-  return !pace_.loop && next_frame_ >= frames_.size() && pending_.empty();
+  return reading_ == FrameLogReader::Step::kEnd && pending_.empty();
 }
 
 void ReplayBoard::QueueDueFrames(Clock::time_point now) {
   // The rest of a chunk goes out first, so that frames stay whole and in order.
   if (!pending_.empty()) return;
-  while ((pace_.loop || next_frame_ < frames_.size()) &&
-         pending_.size() + TelemetryFrame::kSize <= kChunkBytes &&
-         begin_ + schedule_.DueTime(next_frame_) <= now) {
-    const auto bytes = frames_[next_frame_ % frames_.size()].Bytes();
+  while (reading_ == FrameLogReader::Step::kFrame &&
+         pending_.size() + TelemetryFrame::kSize <= kChunkBytes && begin_ + next_due_ <= now) {
+    const auto bytes = log_.Frame().frame.Bytes();
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    ++next_frame_;
+    ReadNextFrame();
   }
+}
+
+void ReplayBoard::ReadNextFrame() {
+  reading_ = log_.Advance();
+  if (reading_ == FrameLogReader::Step::kEnd && pace_.loop && log_.FramesInPass() > 0 &&
+      log_.Rewind()) {
+    schedule_.StartPass();
+    reading_ = log_.Advance();
+  }
+  if (reading_ == FrameLogReader::Step::kFrame) next_due_ = schedule_.Due(log_.Frame().time);
 }
 
 void ReplayBoard::WritePending() {
@@ -149,9 +165,12 @@ void ReplayBoard::ReadServoBytes(Clock::time_point now) {
 
 std::optional<ReplayBoard::Clock::duration> ReplayBoard::PollTimeout(Clock::time_point now) const {
   if (now < resume_at_) return resume_at_ - now;
-  // Queued bytes wait for POLLOUT; before the start and after the end only servo bytes come.
-  if (!pending_.empty() || !started_ || Finished()) return std::nullopt;
-  const Clock::duration until_due = begin_ + schedule_.DueTime(next_frame_) - now;
+  // Queued bytes wait for POLLOUT, a slow FIFO for its next line; before the start and after the
+  // end only servo bytes come.
+  if (!pending_.empty() || !started_ || reading_ != FrameLogReader::Step::kFrame) {
+    return std::nullopt;
+  }
+  const Clock::duration until_due = begin_ + next_due_ - now;
   if (until_due <= Clock::duration::zero()) return Clock::duration::zero();
   return std::max(until_due, kShortestSleep);
 }
