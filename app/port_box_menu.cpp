@@ -79,17 +79,22 @@ std::optional<std::string> IgnoredBinding(std::int16_t port) {
 
 #endif
 
-// A change of binding, then the open port follows it.
+// A change of binding, then the open port follows it. A notice about COM n was about the device
+// it had, so it goes with that device, whether or not the port opens now; one that a choice
+// cannot be saved is about COM n too, and goes with the next choice that can.
 template <typename Change>
 std::function<void()> Rebinding(QtSerialPort& MSComm1, UserNotice& notice, Change change) {
   return [&MSComm1, &notice, change = std::move(change)] {
+    const std::int16_t port = MSComm1.CommPort();
     try {
-      change(MSComm1.CommPort());
+      const std::optional<std::string> before = ComPortBinding(port);
+      change(port);
+      if (ComPortBinding(port) != before) notice.WithdrawPortNotice(port);
       MSComm1.FollowMap();
     } catch (const SerialPortError& failure) {
       notice.ShowPortNotice(failure.Port(), failure.what());
     } catch (const std::exception& failure) {
-      notice.ShowNotice(failure.what());
+      notice.ShowPortNotice(port, failure.what());
     }
   };
 }

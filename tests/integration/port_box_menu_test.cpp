@@ -15,10 +15,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/panel_app.h"
 #include "platform/qt_serial/com_port_bindings.h"
+#include "platform/qt_serial/qt_serial_port.h"
+#include "test_support/recording_notice.h"
 #include "tests/serial/fake_serial_devices.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/serial/scoped_environment.h"
@@ -263,4 +266,88 @@ TEST_F(PortBoxMenu, AChoiceWhoseDeviceCannotOpenLeavesThePortClosedAndSaysWhy) {
   Choose(kUnoLine);
   EXPECT_NE(Notice().find("no such device"), std::string::npos) << Notice();
   EXPECT_FALSE(panel.MSComm1().PortOpen());
+}
+
+// A notice about COM 2 was about the device it had. A choice of another one takes it away, and
+// a closed port stays closed: nothing else would take it away until the next opening.
+TEST_F(PortBoxMenu, ANoticeGoesWithTheBindingItWasAboutAlsoWhileThePortIsClosed) {
+  QLabel* banner = Window().findChild<QLabel*>("Notice");
+  fs::remove(Link(2));
+  std::ofstream(Link(2)) << "not a link";
+  Choose(kFtdiLine);
+  ASSERT_TRUE(banner->isVisible());
+  ASSERT_NE(Notice().find("is not a link"), std::string::npos) << Notice();
+
+  fs::remove(Link(2));  // the user moves the file away, and chooses again
+  Choose(kUnoLine);
+  EXPECT_FALSE(banner->isVisible()) << Notice();
+  EXPECT_FALSE(panel.MSComm1().PortOpen());
+  EXPECT_EQ(acm0.ReadFor(100ms), "") << "the closed port stays closed";
+  MoveServo();
+  EXPECT_EQ(acm0.Read(1), "\x33");
+}
+
+// While the port waits for a missing device, a choice of another device that is missing too
+// tells of the new one, never of the old.
+TEST_F(PortBoxMenu, ANoticeOfAMissingDeviceGivesWayToOneOfTheNewChoice) {
+  QLabel* banner = Window().findChild<QLabel*>("Notice");
+  const std::string gone = (dev / "ttyUSB7").string();
+  BindComPort(2, gone);
+  MoveServo();
+  ASSERT_TRUE(PumpEventsUntil([&] { return banner->isVisible(); }));
+  ASSERT_NE(Notice().find(gone), std::string::npos) << Notice();
+
+  fs::remove(dev / "ttyACM0");
+  Choose(kUnoLine);
+  EXPECT_TRUE(banner->isVisible());
+  EXPECT_EQ(Notice().find(gone), std::string::npos) << Notice();
+  EXPECT_NE(Notice().find((dev / "ttyACM0").string()), std::string::npos) << Notice();
+}
+
+// The menu's choices with the real serial port and a recording notice: which choice takes COM
+// 2's notice away, and which leaves it standing because its cause still holds.
+TEST_F(PortBoxMenu, AChoiceWithdrawsThePortsNoticeExactlyWhenTheBindingChanges) {
+  const std::string uno_device = (dev / "ttyACM0").string();
+  const struct {
+    const char* what;
+    std::function<void()> before;  // the binding in force, or the file in its place
+    bool open;                     // the port open before the choice
+    std::string entry;
+    std::vector<std::int16_t> withdrawn;
+    bool shows_a_notice;
+  } cases[] = {
+      {"another device, the port closed", [] {}, false, kUnoLine, {2}, false},
+      {"another device, the port open", [] {}, true, kUnoLine, {2}, false},
+      {"the same device again", [&] { BindComPort(2, uno_device); }, false, kUnoLine, {}, false},
+      {"the default, from a binding", [] {}, false, "COM 2 \u2192 /dev/ttyS1", {2}, false},
+      {"a choice that cannot be saved",
+       [&] {
+         fs::remove(Link(2));
+         std::ofstream(Link(2)) << "not a link";
+       },
+       false,
+       kFtdiLine,
+       {},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Link(2));
+    BindComPort(2, first.SlavePath());
+    c.before();
+    QtSerialPort port(SystemComPortMap(), present);
+    port.SetCommPort(2);
+    if (c.open) port.SetPortOpen(true);
+    RecordingNotice notice;
+    for (const MenuEntry& entry : ::PortBoxMenu({present, by_id}, port, notice)()) {
+      if (entry.text == c.entry) entry.chosen();
+    }
+    EXPECT_EQ(notice.withdrawn, c.withdrawn);
+    EXPECT_EQ(!notice.notices.empty(), c.shows_a_notice)
+        << (notice.notices.empty() ? "" : notice.notices.front());
+    if (c.shows_a_notice) {
+      EXPECT_EQ(notice.notice_port, 2) << "a notice about COM 2, which goes with the port";
+    }
+    EXPECT_EQ(port.PortOpen(), c.open) << "the port opens or closes as it was";
+  }
 }
