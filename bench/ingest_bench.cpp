@@ -195,12 +195,17 @@ PanelRun FeedPanel(BenchPty& line, const std::string& chunk, std::size_t repeats
   while (!ShowsFrame(panel, last) && MonotonicNs() - done_ns < 5'000'000'000) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+  // A frame count moved off by the flood shows neither the last frame nor all of them.
+  const std::string frames_shown =
+      std::to_string(shown) + " of " + std::to_string(total / 4) + " frames shown";
   if (!ShowsFrame(panel, last))
     throw std::runtime_error(std::string(plot ? "plot" : "panel") +
-                             ": the last frame is not shown");
+                             ": the last frame is not shown (" + frames_shown + ")");
   run.last_frame_shown_ms = Milliseconds(MonotonicNs() - done_ns);
   QCoreApplication::processEvents();
   if (run.ingest.bytes != total) throw std::runtime_error("panel: OnComm count differs");
+  if (shown != static_cast<std::uint64_t>(total / 4))
+    throw std::runtime_error(std::string(plot ? "plot" : "panel") + ": " + frames_shown);
   run.resident_after = SelfUsage().resident_bytes;
   run.frames_shown = shown;
   run.history_appended = panel.Readings().History().Appended();

@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "app/panel_app.h"
 #include "form/form1_design.h"
 #include "panel/control_roles.h"
+#include "panel/shown_frame.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/view/window_probe.h"
 
@@ -119,6 +124,62 @@ TEST_F(EndToEnd, BytesSplitAcrossReadsStillAssembleWholeFrames) {
   ASSERT_TRUE(PumpEventsUntil([&] { return BoxText("Text1") == "26"; }));
   EXPECT_EQ(BoxText("Text3"), "16");
   EXPECT_EQ(BoxText("Text4"), "151");
+}
+
+// A panel held up while the board streams on finds what came meanwhile in one late read: the
+// line was busy all along, however long the program was away. Held up on the same byte of a
+// frame time after time, as a loaded machine does to a flood, it keeps its count in step, shows
+// every frame the board sent, and the window ends on the last one once the stream stops.
+TEST_F(EndToEnd, HoldUpsWhileTheBoardStreamsOnLeaveTheFramesInStepAndTheLastOneShown) {
+  OpenByFirstMove();
+  std::size_t handled = 0;
+  panel.MSComm1().SetOnComm([&] {
+    panel.Form().OnComm();
+    ++handled;
+  });
+  std::vector<ShownFrame> shown;
+  const auto subscription =
+      panel.Form().SubscribeToShownFrames([&](const ShownFrame& f) { shown.push_back(f); });
+  // Reads this large are read as they come, not held for a refresh: each is the notifier's.
+  constexpr std::size_t kPiece = 1024;
+  // Held up longer than a long pause, more often in a row than either rule of the count asks.
+  constexpr auto kHoldUp = 25ms;
+  constexpr std::size_t kHoldUps = 9;
+  // One frame more than the pieces hold: the stream is cut two bytes into a frame at each end.
+  constexpr std::size_t kFrames = kHoldUps * kPiece / 4 + 1;
+  std::string stream;
+  std::vector<ShownFrame> sent;
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    const ShownFrame frame{.sonar = static_cast<std::uint16_t>(i),
+                           .infrared = static_cast<std::uint8_t>(i * 7 + 3),
+                           .pulse = static_cast<std::uint8_t>(i * 13 + 1),
+                           .servo = static_cast<std::int16_t>(Servo()->value())};
+    stream += {static_cast<char>(frame.sonar & 0xff), static_cast<char>(frame.sonar >> 8),
+               static_cast<char>(frame.infrared), static_cast<char>(frame.pulse)};
+    sent.push_back(frame);
+  }
+
+  // The first piece ends on a frame's third byte, and so does every piece after it.
+  std::size_t at = 0;
+  for (std::size_t end = kPiece + 2; at < stream.size();
+       end = std::min(end + kPiece, stream.size())) {
+    com2.Write(std::string_view(stream).substr(at, end - at));
+    if (at > 0) std::this_thread::sleep_for(kHoldUp);  // nothing reads the line meanwhile
+    ASSERT_TRUE(PumpEventsUntil([&] { return handled == end; }, 20s)) << "to byte " << end;
+    at = end;
+  }
+  const auto differs = std::mismatch(shown.begin(), shown.end(), sent.begin(), sent.end());
+  EXPECT_TRUE(differs.first == shown.end() && differs.second == sent.end())
+      << "of " << sent.size() << " frames sent and " << shown.size() << " shown, the first "
+      << differs.first - shown.begin() << " agree";
+  EXPECT_EQ(panel.Form().State().FramePosition, 0);
+  const ShownFrame& last = sent.back();
+  const auto shows = [&] {
+    return (BoxText("Text3") + " " + BoxText("Text4") + " " + BoxText("Text1")).toStdString();
+  };
+  const std::string wanted = std::to_string(last.sonar) + " " + std::to_string(last.infrared) +
+                             " " + std::to_string(last.pulse);
+  EXPECT_TRUE(PumpEventsUntil([&] { return shows() == wanted; }, 10s)) << shows();
 }
 
 TEST_F(EndToEnd, SelectComWhileOpenMovesThePortAndTheNextByteGoesToTheNewLine) {
