@@ -360,11 +360,16 @@ TEST(PanelOnX11, TheWindowCarriesThePanelsIcon) {
     QThread::msleep(100);
   }
   ASSERT_FALSE(id.isEmpty()) << "no window Form1 appeared";
-  // Width, height, then that many ARGB pixels, for each picture in turn.
-  const QStringList values =
-      RunFor(xprop, {"-id", id, "-len", "1000000", "-notype", "32c", "_NET_WM_ICON"}, environment)
-          .section('=', 1)
-          .split(',', Qt::SkipEmptyParts);
+  // Width, height, then that many ARGB pixels, for each picture in turn. The icon comes once
+  // the window has painted, a moment after the window itself.
+  QStringList values;
+  for (QDeadlineTimer deadline(30000); values.isEmpty() && !deadline.hasExpired();) {
+    values =
+        RunFor(xprop, {"-id", id, "-len", "1000000", "-notype", "32c", "_NET_WM_ICON"}, environment)
+            .section('=', 1)
+            .split(',', Qt::SkipEmptyParts);
+    if (values.isEmpty()) QThread::msleep(100);
+  }
   std::map<int, std::vector<quint32>> pictures;
   for (qsizetype at = 0; at + 2 <= values.size();) {
     const int width = values[at].trimmed().toInt();
