@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """The panel's CPU at the line rate beside an assistive tool, in alternating rounds of one run:
 no accessibility bus; a bus with a plain at-spi client that listens to every event; and Orca,
-speaking through speech-dispatcher into a logging stand-in synthesizer, with the focus on the
-sonar distance box. Prints the medians, each as a ratio to the panel without a bus, Orca's own
-CPU, and how long Orca went on speaking after the stream paused.
+speaking through speech-dispatcher into a stand-in synthesizer, with the focus on the sonar
+distance box. The stand-in takes as long over each utterance as Debian's voice (espeak-ng at its
+default rate) would take to say it, timed from the sound it makes into a file, so that speech
+queues as it would for a listener (or 60 ms a character without espeak-ng); --instant logs each
+utterance at once instead. Prints the medians, each as a ratio to the panel without a bus, Orca's
+own CPU, and, after the stream paused, when the last utterance began and when speech ended.
 
 Usage: screen_reader_bench.py SERVO_PANEL SERVO_BOARD_SIM [--rounds N] [--seconds S]
-                              [--against NAME=SERVO_PANEL]...
+                              [--against NAME=SERVO_PANEL]... [--instant]
 --against measures another build of the panel in the same rounds, alternating with this one.
-Needs Xvfb, xdotool, at-spi2-core, python3-pyatspi, orca and speech-dispatcher (Debian 12).
+Needs Xvfb, xdotool, at-spi2-core, python3-pyatspi, orca and speech-dispatcher (Debian 12), and
+for the voice's timing espeak-ng.
 """
 import argparse
 import os
@@ -47,7 +51,26 @@ pyatspi.Registry.start()
 """
 
 
-def speech_config(home, log):
+# Logs when each utterance starts and ends; in between it takes the time the voice would.
+VOICE = r"""
+import os, subprocess, sys, tempfile, time, wave
+log, text = sys.argv[1], sys.argv[2]
+start = time.time()
+seconds = 0.06 * len(text)
+if os.path.exists("/usr/bin/espeak-ng") and not os.environ.get("INSTANT"):
+    with tempfile.NamedTemporaryFile(suffix=".wav") as sound:
+        subprocess.run(["espeak-ng", "-w", sound.name, text], check=True)
+        with wave.open(sound.name) as voice:
+            seconds = voice.getnframes() / voice.getframerate()
+if os.environ.get("INSTANT"):
+    seconds = 0
+time.sleep(max(0.0, seconds - (time.time() - start)))
+with open(log, "a") as out:
+    out.write(f"{start:.3f} {time.time():.3f} {text}\n")
+"""
+
+
+def speech_config(home, log, instant):
     folder = os.path.join(home, ".config", "speech-dispatcher")
     os.makedirs(os.path.join(folder, "modules"), exist_ok=True)
     with open(os.path.join(folder, "speechd.conf"), "w") as conf:
@@ -56,9 +79,13 @@ def speech_config(home, log):
     # No sound card: libao's null driver takes what little the stand-in plays.
     with open(os.path.join(home, ".libao"), "w") as conf:
         conf.write("default_driver=null\n")
+    voice = os.path.join(home, "voice.py")
+    with open(voice, "w") as script:
+        script.write(VOICE)
+    instant = "INSTANT=1 " if instant else ""
     with open(os.path.join(folder, "modules", "logger.conf"), "w") as conf:
-        conf.write(f'GenericExecuteSynth "printf \'%s %s\\\\n\' $(date +%s.%N) \\"$DATA\\" >> {log}"\n'
-                   'GenericCmdDependency "printf"\nAddVoice "en" "MALE1" "logger"\n')
+        conf.write(f'GenericExecuteSynth "{instant}/usr/bin/python3 {voice} {log} \\"$DATA\\""\n'
+                   'AddVoice "en" "MALE1" "logger"\n')
 
 
 class Round:
@@ -85,7 +112,7 @@ class Round:
         if kind == "client":
             self.tool = self.spawn(["/usr/bin/python3", "-c", LISTENER], env)
         elif kind == "orca":
-            speech_config(self.home, self.speech_log)
+            speech_config(self.home, self.speech_log, args.instant)
             self.tool = self.spawn(["orca", "--replace"], env)
         time.sleep(4)
         env_x = dict(env)
@@ -105,18 +132,27 @@ class Round:
         time.sleep(seconds)
         panel = cpu_seconds(self.panel.pid) - panel0
         tool = (cpu_seconds(self.tool.pid) - tool0) if self.tool else 0
-        lag = None
+        began = ended = None
+        said = 0
         if self.kind == "orca":
             os.kill(self.board.pid, signal.SIGSTOP)
             paused = time.time()
-            time.sleep(5)
-            lines = open(self.speech_log).read().split("\n") if os.path.exists(
-                self.speech_log) else []
-            spoken = [float(line.split(" ", 1)[0]) for line in lines if line.strip()]
-            lag = (max(spoken) - paused) if spoken else None
+            # Until the voice has been quiet for 3 s, however long a queue it has to speak.
+            while time.time() - max([paused] + [end for _, end in self.utterances()]) < 3 and \
+                    time.time() - paused < 60:
+                time.sleep(0.2)
+            spoken = self.utterances()
+            said = len(spoken)
+            if spoken:
+                began, ended = spoken[-1][0] - paused, spoken[-1][1] - paused
             os.kill(self.board.pid, signal.SIGCONT)
-        return panel, tool, lag, len(open(self.speech_log).read().split("\n")) - 1 \
-            if os.path.exists(self.speech_log) else 0
+        return panel, tool, began, ended, said
+
+    def utterances(self):
+        if not os.path.exists(self.speech_log):
+            return []
+        with open(self.speech_log) as log:
+            return [tuple(float(t) for t in line.split(" ", 2)[:2]) for line in log if line.strip()]
 
     def close(self):
         for process in reversed(self.processes):
@@ -135,6 +171,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--against", action="append", default=[])
+    parser.add_argument("--instant", action="store_true")
     args = parser.parse_args()
     panels = [("this", args.panel)] + [tuple(other.split("=", 1)) for other in args.against]
     kinds = ["no bus", "client", "orca"]
@@ -159,10 +196,14 @@ def main():
             print(f"{build:8} {kind:8} panel {panel * 1000:6.0f} ms / {args.seconds:.0f} s  "
                   f"{panel / floor:5.2f} x no bus   tool {tool * 1000:6.0f} ms", end="")
             if kind == "orca":
-                lags = [f[2] for f in runs if f[2] is not None]
-                said = statistics.median(f[3] for f in runs)
-                print(f"   utterances {said:.0f}   last after pause "
-                      f"{statistics.median(lags) if lags else float('nan'):.2f} s", end="")
+                began = [f[2] for f in runs if f[2] is not None]
+                ended = [f[3] for f in runs if f[3] is not None]
+                said = statistics.median(f[4] for f in runs)
+                print(f"   utterances {said:.0f}   after the pause, the last began "
+                      f"{statistics.median(began) if began else float('nan'):.2f} s "
+                      f"(worst {max(began) if began else float('nan'):.2f}), speech ended "
+                      f"{statistics.median(ended) if ended else float('nan'):.2f} s "
+                      f"(worst {max(ended) if ended else float('nan'):.2f})", end="")
             print()
 
 

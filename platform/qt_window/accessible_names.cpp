@@ -28,5 +28,6 @@ void NameControls(const FormControls& controls) {
     control->setAccessibleDescription(FromView(reading.description));
   }
   window.setAccessibleDescription(
-      "Servo and sensor board control panel. Ctrl+R tells every reading at once.");
+      "Servo and sensor board control panel. Ctrl+R tells every reading at once, Ctrl+N the "
+      "notice in full.");
 }

@@ -7,7 +7,8 @@
 struct FormControls;
 
 // The name and description an assistive tool gives each control that holds a reading or a
-// choice, from the headings the window shows over it.
+// choice, from the headings the window shows over it. A reading box has no description: its name
+// says it all, and a screen reader speaks the description too each time the box takes the focus.
 struct AccessibleReading {
   std::string_view control;
   std::string_view name;
@@ -15,9 +16,9 @@ struct AccessibleReading {
 };
 
 inline constexpr std::array<AccessibleReading, 5> kAccessibleReadings = {{
-    {"Text3", "SONAR DISTANCE", "The sonar distance reading"},
-    {"Text4", "IR DISTANCE", "The infrared distance reading"},
-    {"Text1", "IR PULSE", "The infrared pulse reading"},
+    {"Text3", "SONAR DISTANCE", ""},
+    {"Text4", "IR DISTANCE", ""},
+    {"Text1", "IR PULSE", ""},
     {"SERVO", "SERVO", "The servo position, 0 to 100; moving it sends it to the board"},
     {"Text2", "PORT",
      "The serial port; SELECT COM moves to the next, its menu (Shift+F10) binds a device"},

@@ -26,7 +26,8 @@ bool IsContentChange(QAccessible::Event type) {
 
 }  // namespace
 
-AccessiblePace::AccessiblePace(QObject* parent, int interval_ms) : QObject(parent) {
+AccessiblePace::AccessiblePace(QObject* parent, int interval_ms, int changing_ticks)
+    : QObject(parent), changing_ticks_(changing_ticks) {
   tick_.setInterval(interval_ms);
   QObject::connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
   if (newest == nullptr) platform = QAccessible::installUpdateHandler(&AccessiblePace::Handle);
@@ -45,13 +46,17 @@ AccessiblePace::~AccessiblePace() {
 }
 
 void AccessiblePace::PaceText(QObject* line_edit) {
-  paced_.push_back({line_edit, nullptr, {}});
+  paced_.push_back({line_edit, nullptr, {}, 0});
   paced_.back().told = Now(paced_.back());
 }
 
 void AccessiblePace::PaceValue(QAccessibleInterface* display) {
-  paced_.push_back({nullptr, display, {}});
+  paced_.push_back({nullptr, display, {}, 0});
   paced_.back().told = Now(paced_.back());
+}
+
+void AccessiblePace::Mute(QObject* object) {
+  muted_.push_back(object);
 }
 
 // Without a listening tool nothing is told, and the tick would only wake the program.
@@ -65,22 +70,28 @@ void AccessiblePace::accessibilityActiveChanged(bool active) {
 }
 
 void AccessiblePace::Handle(QAccessibleEvent* event) {
-  for (const AccessiblePace* pace = newest; pace != nullptr; pace = pace->older_)
+  for (AccessiblePace* pace = newest; pace != nullptr; pace = pace->older_)
     if (pace->HoldsBack(*event)) return;
   Forward(*event);
 }
 
-bool AccessiblePace::HoldsBack(const QAccessibleEvent& event) const {
+bool AccessiblePace::HoldsBack(const QAccessibleEvent& event) {
+  if (std::find(muted_.begin(), muted_.end(), event.object()) != muted_.end()) return true;
   if (writing_ == 0 || !IsContentChange(event.type())) return false;
-  return std::any_of(paced_.begin(), paced_.end(), [&event](const Paced& paced) {
+  const bool held = std::any_of(paced_.begin(), paced_.end(), [&event](const Paced& paced) {
     return paced.object != nullptr && paced.object == event.object();
   });
+  held_ |= held;
+  return held;
 }
 
 void AccessiblePace::Tick() {
+  const bool stopped = !held_;
+  held_ = false;
   for (Paced& paced : paced_) {
     const QString now = Now(paced);
-    if (now != paced.told) Tell(paced, now);
+    ++paced.ticks;
+    if (now != paced.told && (stopped || paced.ticks >= changing_ticks_)) Tell(paced, now);
   }
 }
 
@@ -91,11 +102,10 @@ QString AccessiblePace::Now(const Paced& paced) const {
 }
 
 void AccessiblePace::Tell(Paced& paced, const QString& now) {
-  if (QAccessibleValueInterface* value =
-          paced.display != nullptr ? paced.display->valueInterface() : nullptr) {
-    QAccessibleValueChangeEvent changed(paced.display, value->currentValue());
-    Forward(changed);
-  } else if (paced.display != nullptr) {
+  if (paced.display != nullptr) {
+    // Told as a new description, which says the value in words: told as a new value, a bar
+    // graph is taken by Orca for a progress bar whose percentage it says every so often, between
+    // the readings and behind them in its queue.
     QAccessibleEvent changed(paced.display, QAccessible::DescriptionChanged);
     Forward(changed);
   } else {
@@ -103,6 +113,7 @@ void AccessiblePace::Tell(Paced& paced, const QString& now) {
     Forward(changed);
   }
   paced.told = now;
+  paced.ticks = 0;
 }
 
 void AccessiblePace::Forward(QAccessibleEvent& event) {

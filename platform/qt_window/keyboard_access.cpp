@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QWidget>
 
 #include "panel/control_roles.h"
 #include "platform/qt_window/form_controls.h"
 #include "platform/qt_window/form_text_box.h"
+#include "platform/qt_window/notice_banner.h"
 
 namespace {
 
@@ -55,5 +57,10 @@ class KeyboardAccess final : public QObject {
 }  // namespace
 
 void AddKeyboardAccess(const FormControls& controls) {
-  new KeyboardAccess(controls, controls.servo->parentWidget());
+  QWidget* window = controls.servo->parentWidget();
+  new KeyboardAccess(controls, window);
+  // A click shows the notice's whole text; this is the keyboard's way, and a screen reader's.
+  NoticeBanner* notice = controls.notice;
+  auto* whole_notice = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), window);
+  QObject::connect(whole_notice, &QShortcut::activated, notice, [notice] { notice->ShowWhole(); });
 }

@@ -54,11 +54,20 @@ void NoticeBanner::Show(const QString& message, std::int16_t port) {
   Place();
   raise();
   show();
-  // An assistive tool announces an alert once, as it appears or replaces another.
-  if (QAccessible::isActive()) {
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
-  }
+  Announce();
+}
+
+bool NoticeBanner::ShowWhole() {
+  if (isHidden()) return false;
+  if (!shown_whole_) ShowDetails();
+  Announce();
+  return true;
+}
+
+void NoticeBanner::Announce() {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 void NoticeBanner::WithdrawAbout(std::int16_t port) {

@@ -26,6 +26,9 @@ class NoticeBanner final : public QLabel {
   // Takes the notice away if it is about this port.
   void WithdrawAbout(std::int16_t port);
   void Dismiss();
+  // The keyboard's way to the whole text: shows it where the strip shows only part of it, and
+  // tells an assistive tool the whole notice again. False when no notice shows.
+  bool ShowWhole();
   // Keeps to the strip when the window changes size.
   void FollowWindow();
   // The whole notice, as a click shows it.
@@ -43,6 +46,8 @@ class NoticeBanner final : public QLabel {
   void Place();
   void FitMessage();
   void ShowDetails();
+  // An assistive tool announces an alert, whole, as it appears or replaces another.
+  void Announce();
 
   int LeastHeight() const;
 

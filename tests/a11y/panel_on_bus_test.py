@@ -129,6 +129,21 @@ class PanelOnBus(unittest.TestCase):
                     if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR]
         self.assertEqual(labelled, ["SONAR DISTANCE", "SONAR DISTANCE bar graph"])
 
+    def test_1_nothing_in_the_tree_is_an_unnamed_filler(self):
+        # A text box's face, which draws the box's text, is part of the box, not an object.
+        self.named("scroll bar", "SERVO").queryValue().currentValue = 55.0  # texts on the faces
+        run_loop(1.0)
+        unnamed = []
+
+        def walk(node, path):
+            if node.getRoleName() == "filler" and not node.name:
+                unnamed.append(path)
+            for i in range(node.childCount):
+                walk(node.getChildAtIndex(i), path + [i])
+        walk(self.app, [])
+        self.assertEqual(unnamed, [])
+        self.assertIsNotNone(find(self.app, "text", "SONAR DISTANCE"))
+
     def test_2_a_stream_is_told_at_a_pace_and_ends_on_what_the_screen_shows(self):
         self.named("scroll bar", "SERVO").queryValue().currentValue = 60.0
         run_loop(1.0)  # the port opens and the stream settles
@@ -143,12 +158,13 @@ class PanelOnBus(unittest.TestCase):
                         "object:property-change:accessible-description"):
                 told[source[1]].append(at)
         # A display whose reading stays as it was has nothing to tell.
-        self.assertGreaterEqual(max(len(told[name]) for name in told), 8, "nothing was told")
+        self.assertGreaterEqual(max(len(told[name]) for name in told), 2, "nothing was told")
         for name in ("SONAR DISTANCE", "IR DISTANCE", "IR PULSE", "SONAR DISTANCE bar graph",
                      "IR DISTANCE bar graph", "IR PULSE indicator"):
             with self.subTest(name=name):
                 streaming = [at for at in told[name] if start <= at <= stopped]
-                self.assertLessEqual(len(streaming) / (stopped - start), 4.5)
+                # While it streams, a reading is told every 3 s, for a voice to say it out.
+                self.assertLessEqual(len(streaming), (stopped - start) / 3 + 1.5)
                 if streaming:
                     self.assertLessEqual(told[name][-1] - stopped, 0.5)
         # What the client reads now is what the boxes show.

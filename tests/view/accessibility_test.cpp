@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -195,30 +196,35 @@ TEST_F(Listened, AStreamIsToldAtAPaceAPersonCanFollowAndEndsOnTheLastReading) {
     for (std::size_t i = 0; i < kSonarBars.size(); ++i)
       view.SetVisible(kSonarBars[i], static_cast<int>(i) < reading % 21);
   });
+  constexpr int kStreamMs = 4000;
+  constexpr int kEveryMs = AccessiblePace::kIntervalMs * AccessiblePace::kChangingTicks;
   const qint64 start = since.elapsed();
   stream.start(4);
-  QTest::qWait(2000);
+  QTest::qWait(kStreamMs);
   stream.stop();
   const qint64 stopped = since.elapsed();
-  ASSERT_GT(reading, 100) << "the stream did not run";
+  ASSERT_GT(reading, 200) << "the stream did not run";
   QTest::qWait(AccessiblePace::kIntervalMs * 2 + 100);
 
   for (const auto& [name, type] : std::vector<std::pair<QString, QAccessible::Event>>{
            {"SONAR DISTANCE", QAccessible::TextUpdated},
-           {"SONAR DISTANCE bar graph", QAccessible::ValueChanged}}) {
+           {"SONAR DISTANCE bar graph", QAccessible::DescriptionChanged}}) {
     const std::vector<Told> about = About(name, type);
     ASSERT_FALSE(about.empty()) << name.toStdString();
     const auto while_streaming = std::count_if(about.begin(), about.end(), [&](const Told& one) {
       return one.at_ms >= start && one.at_ms <= stopped;
     });
-    EXPECT_LE(while_streaming, 2 * 4 + 1) << name.toStdString();
-    EXPECT_GE(while_streaming, 2) << name.toStdString();
+    EXPECT_LE(while_streaming, kStreamMs / kEveryMs + 1) << name.toStdString();
+    EXPECT_GE(while_streaming, 1) << name.toStdString();
     EXPECT_LE(about.back().at_ms - stopped, 500) << name.toStdString();
   }
   EXPECT_EQ(About("SONAR DISTANCE", QAccessible::TextUpdated).back().value,
             QString::number(reading));
   EXPECT_EQ(shown->Find<QLineEdit>("Text3")->text(), QString::number(reading));
   EXPECT_TRUE(About("SONAR DISTANCE", QAccessible::TextInserted).empty());
+  // A bar graph is not told as a new value, which a screen reader would take for a progress
+  // bar's and announce as a percentage.
+  EXPECT_TRUE(About("SONAR DISTANCE bar graph", QAccessible::ValueChanged).empty());
 }
 
 // What the user types is told at once, not at the pace of the readings.
@@ -241,6 +247,25 @@ TEST_F(Listened, ANoticeIsAnAlertToldOnceAsItAppears) {
       QAccessible::queryAccessibleInterface(shown->Find<QWidget>("Notice"));
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
+}
+
+// Ctrl+N shows a notice's whole text where the strip shows only part of it, as a click does,
+// and tells a tool the notice again; without a notice it does nothing.
+TEST_F(Listened, CtrlNShowsAndTellsTheWholeNotice) {
+  auto* details = shown->Find<QWidget>("NoticeDetails");
+  QTest::keyClick(&shown->view.Window(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_FALSE(details->isVisible());
+  EXPECT_TRUE(std::none_of(heard.begin(), heard.end(),
+                           [](const Told& one) { return one.type == QAccessible::Alert; }));
+
+  QString message = "COM 3 (/dev/ttyS2): the port is busy. Devices present:";
+  for (int i = 0; i < 12; ++i) message += QString("\n/dev/serial/by-id/usb-device-%1").arg(i);
+  message += "\nClose the program that holds it, then move SERVO.";
+  shown->view.ShowNotice(message.toStdString());
+  ASSERT_FALSE(details->isVisible());
+  QTest::keyClick(&shown->view.Window(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(details->isVisible()) << "the strip showed the whole notice already";
+  EXPECT_EQ(About(message, QAccessible::Alert).size(), 2U);
 }
 
 TEST_F(Listened, CtrlRTellsEveryReadingWithItsName) {
