@@ -150,7 +150,9 @@ double MeasurePanelOnWayland(const WestonDisplay& weston, BenchPty& line, const 
   const FrameLatencies latencies = ReadFrameLatencies(panel, written);
   const auto used = UsedBetween(before, after);
   PrintThreads("line_wayland", used, "panel_probe", seconds);
-  PrintFigure("line_wayland.paints", latencies.paints / seconds, "/s");
+  PrintFigure("line_wayland.paints", latencies.paints / seconds, "/s",
+              "one a frame of the compositor's at most");
+  PrintFigure("line_wayland.painted_p99", Percentile(latencies.painted_ms, 99), "ms");
   if (latencies.held_ms.size() != frames)
     throw std::runtime_error("the panel on Wayland held " +
                              std::to_string(latencies.held_ms.size()) + " frames");

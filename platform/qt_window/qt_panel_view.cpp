@@ -1,6 +1,8 @@
 #include "platform/qt_window/qt_panel_view.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,6 +42,14 @@ int TwipsToWindowPixels(float twips) {
 
 }  // namespace
 
+namespace {
+
+// How long a paced refresh waits for the compositor's frame: a window that is hidden or on an
+// output that stopped hears of none, and its readings must still be written.
+constexpr int kFrameWaitMs = 4 * RefreshThrottle::kIntervalMs;
+
+}  // namespace
+
 RefreshThrottle::RefreshThrottle(std::function<void()> refresh) : refresh_(std::move(refresh)) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
@@ -51,12 +61,24 @@ void RefreshThrottle::Stop() {
   pending_ = false;
 }
 
+void RefreshThrottle::PaceBy(QWindow& window) {
+  if (paced_by_ != nullptr) paced_by_->removeEventFilter(this);
+  paced_by_ = &window;
+  window.installEventFilter(this);
+}
+
 // Counted in nanoseconds and rounded down to the timer's whole milliseconds, since the event
 // loop's wait rounds up to them: counting whole milliseconds since the last refresh made the
 // next one up to two milliseconds late, and a frame that waits for a refresh then waited
 // longer than one screen refresh to be painted.
 void RefreshThrottle::Schedule() {
   pending_ = true;
+  if (paced_by_ != nullptr) {
+    if (!frame_asked_) paced_by_->requestUpdate();
+    frame_asked_ = true;
+    timer_.start(kFrameWaitMs);
+    return;
+  }
   constexpr qint64 kIntervalNs = qint64{kIntervalMs} * 1'000'000;
   const qint64 since = since_refresh_.isValid() ? since_refresh_.nsecsElapsed() : kIntervalNs;
   const qint64 wait = kIntervalNs - since;
@@ -64,9 +86,19 @@ void RefreshThrottle::Schedule() {
 }
 
 void RefreshThrottle::Run() {
+  timer_.stop();
   pending_ = false;
   since_refresh_.start();
   refresh_();
+}
+
+// The window's own answer to an update request repaints all of it: the refresh repaints only
+// what changed, so the request it made is taken here.
+bool RefreshThrottle::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::UpdateRequest || watched != paced_by_ || !frame_asked_) return false;
+  frame_asked_ = false;
+  if (pending_) Run();
+  return true;
 }
 
 QtPanelView::QtPanelView(const WindowDesign& design)
@@ -135,6 +167,11 @@ void QtPanelView::Start(FormEvents& events) {
   events.Load();
   if (ended_) return;
   window_->ShowPlaced();
+  // A Wayland compositor frees the buffer it showed when it tells the frame: painted then, a
+  // refresh draws into that buffer again, where one painted before must first copy the whole
+  // window into another: a third less CPU on weston at the line rate.
+  if (QGuiApplication::platformName().startsWith("wayland") && window_->windowHandle() != nullptr)
+    refresh_.PaceBy(*window_->windowHandle());
   destroy_watch_ = std::make_unique<WindowDestroyWatch>(*window_, [this] { window_->close(); });
   controls_.servo->setFocus(Qt::OtherFocusReason);
   window_->activateWindow();

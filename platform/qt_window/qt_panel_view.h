@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <array>
 #include <functional>
 #include <memory>
@@ -25,8 +28,10 @@ class ScaledDesign;
 // Runs a refresh at most once per screen refresh (16 ms), however often one is asked for. The
 // first request after a quiet spell is served at the next turn of the event loop; later ones
 // wait until a refresh interval has passed since the last refresh. No timer runs while nothing
-// is asked for.
-class RefreshThrottle {
+// is asked for. Paced by a window, the screen's refresh is the window's next frame as the
+// compositor tells it (QWindow::requestUpdate), with the throttle's own timer only for a window
+// that is told of no frame.
+class RefreshThrottle : private QObject {
  public:
   static constexpr int kIntervalMs = 16;  // one screen refresh at 60 Hz, whole milliseconds
 
@@ -39,16 +44,22 @@ class RefreshThrottle {
   bool Pending() const { return pending_; }
   // Drops a pending refresh.
   void Stop();
+  // From now on a refresh waits for the window's next frame instead of the throttle's interval.
+  void PaceBy(QWindow& window);
 
  private:
   void Schedule();
   void Run();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   std::function<void()> refresh_;
   QTimer timer_;
   // Kept beside the timer: asking the timer whether it runs costs more than a shape write.
   bool pending_ = false;
   QElapsedTimer since_refresh_;
+  QPointer<QWindow> paced_by_;
+  // An update request of the window's that is the throttle's, not yet delivered.
+  bool frame_asked_ = false;
 };
 
 // PanelView over Qt Widgets: the properties of a window built from a WindowDesign.

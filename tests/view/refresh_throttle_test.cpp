@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWindow>
 #include <vector>
 
 namespace {
@@ -26,6 +27,34 @@ struct ThrottleFixture : ::testing::Test {
   RefreshThrottle throttle{[this] { refreshed_at.push_back(clock.elapsed()); }};
 
   ThrottleFixture() { clock.start(); }
+};
+
+// A window that counts the update requests that reach it: each would repaint all of a widget
+// window.
+class CountingWindow : public QWindow {
+ public:
+  int update_requests = 0;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) ++update_requests;
+    return QWindow::event(event);
+  }
+};
+
+// Counts the frames a window is told of, ahead of every other filter on it.
+class FrameSpy : public QObject {
+ public:
+  FrameSpy(QWindow& window, int& frames) : frames_(frames) { window.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) ++frames_;
+    return false;
+  }
+
+ private:
+  int& frames_;
 };
 
 }  // namespace
@@ -77,4 +106,38 @@ TEST_F(ThrottleFixture, AStoppedRefreshDoesNotRunAndTheNextRequestIsServed) {
   EXPECT_TRUE(refreshed_at.empty());
   throttle.Request();
   EXPECT_TRUE(RunUntil([&] { return refreshed_at.size() == 1; }));
+}
+
+TEST_F(ThrottleFixture, PacedByAWindowRefreshesRunAtItsFramesWhichTheWindowItselfNeverSees) {
+  CountingWindow window;
+  window.show();
+  throttle.PaceBy(window);
+  std::vector<int> frames_at_refresh;
+  int frames = 0;
+  RefreshThrottle paced{[&] { frames_at_refresh.push_back(frames); }};
+  paced.PaceBy(window);
+  const FrameSpy spy(window, frames);  // installed last, so it hears of a frame first
+  for (int round = 1; round <= 3; ++round) {
+    for (int i = 0; i < 100; ++i) paced.Request();
+    ASSERT_TRUE(
+        RunUntil([&] { return frames_at_refresh.size() == static_cast<std::size_t>(round); }));
+    EXPECT_EQ(frames_at_refresh.back(), round) << "a refresh that came before its frame";
+  }
+  // A refresh stopped while it waits for its frame does not run when the frame comes.
+  paced.Request();
+  paced.Stop();
+  ASSERT_TRUE(RunUntil([&] { return frames == 4; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frames_at_refresh.size(), 3u);
+  EXPECT_EQ(window.update_requests, 0) << "the window was asked to repaint all of itself";
+  EXPECT_TRUE(refreshed_at.empty()) << "a frame asked for by one throttle ran another's refresh";
+}
+
+TEST_F(ThrottleFixture, PacedByAWindowThatShowsNoFrameTheRefreshStillRuns) {
+  QWindow never_shown;  // without a platform window it is told of no frame
+  throttle.PaceBy(never_shown);
+  throttle.Request();
+  EXPECT_TRUE(RunUntil([&] { return refreshed_at.size() == 1; }));
+  throttle.Request();
+  EXPECT_TRUE(RunUntil([&] { return refreshed_at.size() == 2; }));
 }
