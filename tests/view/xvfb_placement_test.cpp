@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/view/own_wayland_compositor.h"
 #include "tests/view/own_x_server.h"
 
 // Form1 on the screens people have, under a window manager and below a top bar: a laptop at
@@ -272,9 +273,6 @@ const WaylandScreen kWaylandScreens[] = {
 class Form1OnWeston : public ::testing::TestWithParam<WaylandScreen> {
  protected:
   void SetUp() override {
-    const QString weston = QStandardPaths::findExecutable("weston");
-    if (weston.isEmpty())
-      GTEST_SKIP() << "weston is not installed: no Wayland compositor to test on";
     ASSERT_TRUE(runtime_.isValid());
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const WaylandScreen& screen = GetParam();
@@ -284,19 +282,11 @@ class Form1OnWeston : public ::testing::TestWithParam<WaylandScreen> {
     environment_.insert("QT_QPA_PLATFORM", "wayland");
     environment_.insert("QT_SCALE_FACTOR", QString::number(screen.qt_scale));
     environment_.remove("QT_SCREEN_SCALE_FACTORS");
-    compositor_.process.setProcessEnvironment(environment_);
-    compositor_.process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    compositor_.process.start(
-        weston, {"--backend=headless-backend.so", "--socket=form1", "--idle-time=0",
-                 QString("--width=%1").arg(screen.width), QString("--height=%1").arg(screen.height),
-                 QString("--scale=%1").arg(screen.weston_scale)});
-    const QString socket = runtime_.filePath("form1");
-    for (QDeadlineTimer deadline(20000); !QFile::exists(socket);) {
-      if (deadline.hasExpired() || compositor_.process.state() == QProcess::NotRunning)
-        GTEST_SKIP() << "weston could not start here: "
-                     << compositor_.process.readAllStandardError().toStdString();
-      QThread::msleep(50);
-    }
+    const QString failed = StartOwnWeston(
+        compositor_, environment_, "form1",
+        {QString("--width=%1").arg(screen.width), QString("--height=%1").arg(screen.height),
+         QString("--scale=%1").arg(screen.weston_scale)});
+    if (!failed.isEmpty()) GTEST_SKIP() << failed.toStdString();
     environment_.insert("WAYLAND_DISPLAY", "form1");
   }
 
