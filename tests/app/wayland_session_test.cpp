@@ -36,6 +36,10 @@ class WaylandSession : public ::testing::Test {
       environment_.remove(name);
     environment_.insert("XDG_RUNTIME_DIR", runtime_.path());
     environment_.insert("XDG_CONFIG_HOME", config_.path());
+    // A sanitized build lists the leaks its suppressions matched on stderr at the end of a run.
+    const QString leaks = environment_.value("LSAN_OPTIONS");
+    environment_.insert("LSAN_OPTIONS",
+                        (leaks.isEmpty() ? "" : leaks + ":") + "print_suppressions=0");
     const QString failed =
         StartOwnWeston(compositor_, environment_, "session", {"--width=1280", "--height=1024"});
     if (!failed.isEmpty()) GTEST_SKIP() << failed.toStdString();
