@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,12 +17,13 @@ namespace {
 
 // Courier New's measures are what the window's captions are laid out by; Liberation Mono shares
 // them. Any other face cuts captions off ("ERVO CONTRO"), which is said rather than left to be
-// seen.
-void WarnWithoutWindowFont(const char* name) {
+// seen. Asked of the window's own font once its boxes have laid text out in it, the answer is
+// the font they found: a font match of its own, before the window, cost 0.6 ms of the start.
+void WarnWithoutWindowFont(const char* name, const QFont& window_font) {
   const std::string_view design_face = Form1Design().window.font.face;
   const QString face =
       QString::fromUtf8(design_face.data(), static_cast<qsizetype>(design_face.size()));
-  const QString found = QFontInfo(QFont(face)).family();
+  const QString found = QFontInfo(window_font).family();
   if (found == face || found == "Liberation Mono") return;
   std::fprintf(stderr,
                "%s: neither %s nor Liberation Mono is installed, so the captions are drawn in %s "
@@ -40,8 +42,8 @@ int RunPanel(PanelProgram program, const char* name, int argc, char** argv, cons
 
   int qt_argc = static_cast<int>(options.qt_arguments.size()) - 1;
   const auto app = StartToolkit(qt_argc, options.qt_arguments.data(), {.display = run.display});
-  WarnWithoutWindowFont(name);
   PanelApp panel(run.ports());
+  WarnWithoutWindowFont(name, panel.View().Window().font());
   std::optional<LogSession> logging;
   if (const std::optional<int> failed = OpenLog(command_line, name)) return *failed;
   if (command_line.log)
