@@ -148,3 +148,30 @@ TEST(FrameLog, BinaryJunkIsMalformedLinesNotACrash) {
   EXPECT_TRUE(log.frames.empty());
   EXPECT_FALSE(log.malformed.empty());
 }
+
+// A line over the limit stops the reading also when it comes whole, with its end in the same
+// read, as it does when its end never comes. Leading zeros make a row of any length.
+TEST(FrameLog, ALineOverTheLimitStopsTheReadingWhereverItsEndFalls) {
+  const std::string row = "2026-12-23T16:05:09.123+01:00,308,7,100,50\n";
+  const std::string time = "2026-12-23T16:05:10Z,";
+  const std::string rest = "16,9,102,51";
+  for (const bool last : {false, true}) {
+    for (const std::size_t length : {kLongestLine, kLongestLine + 1}) {
+      SCOPED_TRACE(std::to_string(length) + (last ? " characters, the last line" : " characters"));
+      const std::string zeros(length - time.size() - rest.size(), '0');
+      std::istringstream file(row + time + zeros + rest + (last ? "" : "\n" + row));
+      const FrameLog log = ReadFrameLog(file);
+      EXPECT_TRUE(log.malformed.empty());
+      if (length == kLongestLine) {
+        EXPECT_FALSE(log.stopped);
+        ASSERT_EQ(log.frames.size(), last ? 2u : 3u);
+        EXPECT_EQ(log.frames[1].frame, TelemetryFrame::Make(16, 9, 102));
+      } else {
+        ASSERT_TRUE(log.stopped);
+        EXPECT_EQ(log.stopped->line, 2u);
+        EXPECT_EQ(log.stopped->reason, "longer than 512 characters: not a log");
+        EXPECT_EQ(log.frames.size(), 1u);
+      }
+    }
+  }
+}

@@ -40,17 +40,19 @@ FrameLogReader::Step FrameLogReader::Advance() {
   if (stop_) return Step::kEnd;
   for (;;) {
     const std::string_view unread(buffer_.data() + begin_, end_ - begin_);
-    if (const std::size_t newline = unread.find('\n'); newline != std::string_view::npos) {
+    // A long line stops the reading whether its end has come in the same read or not (it may
+    // never come: /dev/zero), so that what a file gives does not depend on how it is read.
+    const std::size_t newline = unread.substr(0, kLongestLine + 1).find('\n');
+    if (newline == std::string_view::npos && unread.size() > kLongestLine) {
+      StopAt(LogNote::Kind::kStopped, line_ + 1,
+             "longer than " + std::to_string(kLongestLine) + " characters: not a log");
+      return Step::kEnd;
+    }
+    if (newline != std::string_view::npos) {
       begin_ += newline + 1;
       if (TakeLine(unread.substr(0, newline))) return Step::kFrame;
       if (stop_) return Step::kEnd;
       continue;
-    }
-    if (unread.size() > kLongestLine) {
-      // Not read on to the line's end, which may never come (/dev/zero).
-      StopAt(LogNote::Kind::kStopped, line_ + 1,
-             "longer than " + std::to_string(kLongestLine) + " characters: not a log");
-      return Step::kEnd;
     }
     if (at_end_) {
       if (unread.empty()) return Step::kEnd;
