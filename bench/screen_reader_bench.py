@@ -9,7 +9,7 @@ utterance at once instead. Prints the medians, each as a ratio to the panel with
 own CPU, and, after the stream paused, when the last utterance began and when speech ended.
 
 Usage: screen_reader_bench.py SERVO_PANEL SERVO_BOARD_SIM [--rounds N] [--seconds S]
-                              [--against NAME=SERVO_PANEL]... [--instant]
+                              [--against NAME=SERVO_PANEL]... [--instant] [--kinds K,K]
 --against measures another build of the panel in the same rounds, alternating with this one.
 Needs Xvfb, xdotool, at-spi2-core, python3-pyatspi, orca and speech-dispatcher (Debian 12), and
 for the voice's timing espeak-ng.
@@ -172,10 +172,14 @@ def main():
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--against", action="append", default=[])
     parser.add_argument("--instant", action="store_true")
+    parser.add_argument("--kinds", default="no bus,client,orca",
+                        help="which rounds, of: no bus, client, orca")
     args = parser.parse_args()
     panels = [("this", args.panel)] + [tuple(other.split("=", 1)) for other in args.against]
-    kinds = ["no bus", "client", "orca"]
-    if shutil.which("orca") is None:
+    kinds = args.kinds.split(",")
+    if "no bus" not in kinds:
+        kinds.insert(0, "no bus")  # every ratio is to it
+    if shutil.which("orca") is None and "orca" in kinds:
         kinds.remove("orca")
     figures = {(build, kind): [] for build, _ in panels for kind in kinds}
     for _ in range(args.rounds):

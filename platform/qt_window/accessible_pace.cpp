@@ -1,6 +1,7 @@
 #include "platform/qt_window/accessible_pace.h"
 
 #include <QLineEdit>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -26,8 +27,9 @@ bool IsContentChange(QAccessible::Event type) {
 
 }  // namespace
 
-AccessiblePace::AccessiblePace(QObject* parent, int interval_ms, int changing_ticks)
-    : QObject(parent), changing_ticks_(changing_ticks) {
+AccessiblePace::AccessiblePace(QObject* parent, int interval_ms, int focused_ticks,
+                               int unfocused_ticks)
+    : QObject(parent), focused_ticks_(focused_ticks), unfocused_ticks_(unfocused_ticks) {
   tick_.setInterval(interval_ms);
   QObject::connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
   if (newest == nullptr) platform = QAccessible::installUpdateHandler(&AccessiblePace::Handle);
@@ -76,7 +78,9 @@ void AccessiblePace::Handle(QAccessibleEvent* event) {
 }
 
 bool AccessiblePace::HoldsBack(const QAccessibleEvent& event) {
-  if (std::find(muted_.begin(), muted_.end(), event.object()) != muted_.end()) return true;
+  if (event.object() != nullptr &&
+      std::find(muted_.begin(), muted_.end(), event.object()) != muted_.end())
+    return true;
   if (writing_ == 0 || !IsContentChange(event.type())) return false;
   const bool held = std::any_of(paced_.begin(), paced_.end(), [&event](const Paced& paced) {
     return paced.object != nullptr && paced.object == event.object();
@@ -91,8 +95,13 @@ void AccessiblePace::Tick() {
   for (Paced& paced : paced_) {
     const QString now = Now(paced);
     ++paced.ticks;
-    if (now != paced.told && (stopped || paced.ticks >= changing_ticks_)) Tell(paced, now);
+    if (now != paced.told && (stopped || paced.ticks >= TicksBetween(paced))) Tell(paced, now);
   }
+}
+
+int AccessiblePace::TicksBetween(const Paced& paced) const {
+  const auto* box = qobject_cast<const QWidget*>(paced.object);
+  return box != nullptr && box->hasFocus() ? focused_ticks_ : unfocused_ticks_;
 }
 
 QString AccessiblePace::Now(const Paced& paced) const {

@@ -72,6 +72,7 @@ class PanelOnBus(unittest.TestCase):
         cls.app = wait_for(cls.panel_app, 20)
         assert cls.app is not None, "servo-panel never showed up on the bus"
         cls.events = []
+        cls.inserted = {}  # the last text told inserted into each box
         since = time.monotonic()
 
         def hear(event):
@@ -80,6 +81,8 @@ class PanelOnBus(unittest.TestCase):
             except Exception:  # the source may be gone by the time it is read
                 source = ("", "")
             cls.events.append((time.monotonic() - since, event.type, source))
+            if event.type == "object:text-changed:insert":
+                cls.inserted[source[1]] = str(event.any_data)
         for kind in ("object:text-changed", "object:property-change", "object:state-changed"):
             pyatspi.Registry.registerEventListener(hear, kind)
         cls.since = since
@@ -146,6 +149,10 @@ class PanelOnBus(unittest.TestCase):
 
     def test_2_a_stream_is_told_at_a_pace_and_ends_on_what_the_screen_shows(self):
         self.named("scroll bar", "SERVO").queryValue().currentValue = 60.0
+        focused = self.named("text", "SONAR DISTANCE")
+        self.assertTrue(focused.queryComponent().grabFocus())
+        self.assertTrue(wait_for(lambda: focused.getState().contains(pyatspi.STATE_FOCUSED), 5),
+                        "the sonar distance box took no focus")
         run_loop(1.0)  # the port opens and the stream settles
         start = time.monotonic() - self.since
         run_loop(4.0)
@@ -157,20 +164,26 @@ class PanelOnBus(unittest.TestCase):
             if kind in ("object:text-changed:insert", "object:property-change:accessible-value",
                         "object:property-change:accessible-description"):
                 told[source[1]].append(at)
-        # A display whose reading stays as it was has nothing to tell.
-        self.assertGreaterEqual(max(len(told[name]) for name in told), 2, "nothing was told")
-        for name in ("SONAR DISTANCE", "IR DISTANCE", "IR PULSE", "SONAR DISTANCE bar graph",
-                     "IR DISTANCE bar graph", "IR PULSE indicator"):
+        # While it streams, the box with the focus is told every 3 s, for a voice to say each
+        # reading out, and every other display every 10 s; each is told its last value as the
+        # stream stops (a display whose reading stays as it was has nothing to tell).
+        streaming = {name: [at for at in told[name] if start <= at <= stopped] for name in told}
+        self.assertGreaterEqual(len(streaming.get("SONAR DISTANCE", [])), 1,
+                                "the box with the focus was not told while it streamed")
+        for name, seconds_between in (("SONAR DISTANCE", 3), ("IR DISTANCE", 10),
+                                      ("IR PULSE", 10), ("SONAR DISTANCE bar graph", 10),
+                                      ("IR DISTANCE bar graph", 10), ("IR PULSE indicator", 10)):
             with self.subTest(name=name):
-                streaming = [at for at in told[name] if start <= at <= stopped]
-                # While it streams, a reading is told every 3 s, for a voice to say it out.
-                self.assertLessEqual(len(streaming), (stopped - start) / 3 + 1.5)
-                if streaming:
-                    self.assertLessEqual(told[name][-1] - stopped, 0.5)
+                self.assertLessEqual(len(streaming.get(name, [])),
+                                     (stopped - start) / seconds_between + 1.5)
+                after = [at for at in told[name] if at > stopped]
+                if after:
+                    self.assertLessEqual(after[-1] - stopped, 0.5)
         # What the client reads now is what the boxes show.
         sonar = self.named("text", "SONAR DISTANCE").queryText()
         reading = sonar.getText(0, -1)
         self.assertRegex(reading, r"^\d+$")
+        self.assertEqual(self.inserted.get("SONAR DISTANCE"), reading, "the last reading told")
         bars = self.named("progress bar", "SONAR DISTANCE bar graph")
         self.assertTrue(bars.description.endswith(f"SONAR DISTANCE {reading}"), bars.description)
         expected_lit = min(20, max(1, (int(reading) + 19) // 20))

@@ -188,6 +188,9 @@ TEST_F(Listened, ThePulseIndicatorSaysItsOutlineAndFillInWords) {
 // most four times a second, and the last reading within half a second after the stream stops.
 TEST_F(Listened, AStreamIsToldAtAPaceAPersonCanFollowAndEndsOnTheLastReading) {
   auto& view = shown->view;
+  auto* box = shown->Find<QLineEdit>("Text3");
+  box->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
   int reading = 0;
   QTimer stream;
   QObject::connect(&stream, &QTimer::timeout, [&] {
@@ -197,7 +200,6 @@ TEST_F(Listened, AStreamIsToldAtAPaceAPersonCanFollowAndEndsOnTheLastReading) {
       view.SetVisible(kSonarBars[i], static_cast<int>(i) < reading % 21);
   });
   constexpr int kStreamMs = 4000;
-  constexpr int kEveryMs = AccessiblePace::kIntervalMs * AccessiblePace::kChangingTicks;
   const qint64 start = since.elapsed();
   stream.start(4);
   QTest::qWait(kStreamMs);
@@ -206,18 +208,36 @@ TEST_F(Listened, AStreamIsToldAtAPaceAPersonCanFollowAndEndsOnTheLastReading) {
   ASSERT_GT(reading, 200) << "the stream did not run";
   QTest::qWait(AccessiblePace::kIntervalMs * 2 + 100);
 
-  for (const auto& [name, type] : std::vector<std::pair<QString, QAccessible::Event>>{
-           {"SONAR DISTANCE", QAccessible::TextUpdated},
-           {"SONAR DISTANCE bar graph", QAccessible::DescriptionChanged}}) {
-    const std::vector<Told> about = About(name, type);
-    ASSERT_FALSE(about.empty()) << name.toStdString();
+  // The box with the focus is told every few seconds while the stream lasts, the display
+  // without it more rarely; both are told their last value as the stream stops.
+  struct Expected {
+    QString name;
+    QAccessible::Event type;
+    int ticks_between;
+  };
+  for (const Expected& expected : std::vector<Expected>{
+           {"SONAR DISTANCE", QAccessible::TextUpdated, AccessiblePace::kFocusedTicks},
+           {"SONAR DISTANCE bar graph", QAccessible::DescriptionChanged,
+            AccessiblePace::kUnfocusedTicks}}) {
+    const std::string name = expected.name.toStdString();
+    const std::vector<Told> about = About(expected.name, expected.type);
+    ASSERT_FALSE(about.empty()) << name;
     const auto while_streaming = std::count_if(about.begin(), about.end(), [&](const Told& one) {
       return one.at_ms >= start && one.at_ms <= stopped;
     });
-    EXPECT_LE(while_streaming, kStreamMs / kEveryMs + 1) << name.toStdString();
-    EXPECT_GE(while_streaming, 1) << name.toStdString();
-    EXPECT_LE(about.back().at_ms - stopped, 500) << name.toStdString();
+    EXPECT_LE(while_streaming,
+              kStreamMs / (AccessiblePace::kIntervalMs * expected.ticks_between) + 1)
+        << name;
+    EXPECT_LE(about.back().at_ms - stopped, 500) << name;
+    EXPECT_GT(about.back().at_ms, stopped) << name;
   }
+  EXPECT_GE(std::count_if(heard.begin(), heard.end(),
+                          [&](const Told& one) {
+                            return one.about == "SONAR DISTANCE" &&
+                                   one.type == QAccessible::TextUpdated && one.at_ms <= stopped;
+                          }),
+            1)
+      << "the box with the focus was not told while the stream lasted";
   EXPECT_EQ(About("SONAR DISTANCE", QAccessible::TextUpdated).back().value,
             QString::number(reading));
   EXPECT_EQ(shown->Find<QLineEdit>("Text3")->text(), QString::number(reading));
