@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QStandardPaths>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,24 +209,30 @@ TEST_F(PortAccessOnPty, ARefusalNamesTheDevicesOwnGroupAndDialoutOnlyWhenItIsDia
 
 // A pseudo-terminal's number is free again once the last descriptor of its slave closes, and
 // QSerialPort takes its lock away only after that: a board started in that moment must not
-// get a line that looks held by the program that just let it go.
+// get a line that looks held by the program that just let it go. The test takes its stand-in
+// for that lock while its pair still has the number, as that program would: other test runs
+// beside this one can then never be handed the number unlocked and see it locked under them.
 TEST(PseudoTerminalNumbers, ANumberStillLockedByAnotherHolderIsNotHandedOut) {
   std::string freed_path;
-  QString lock_path;
+  std::optional<QLockFile> still_held;
   {
     PtyPair first;
     freed_path = first.SlavePath();
-    QSerialPort port(QString::fromStdString(freed_path));
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
-    for (const char* folder : {"/var/lock", "/run/lock", "/tmp"}) {
-      const QString candidate =
-          QString(folder) + "/LCK.." + QString::fromStdString(freed_path).mid(5).replace('/', '_');
-      if (QFile::exists(candidate)) lock_path = candidate;
+    QString lock_path;
+    {
+      QSerialPort port(QString::fromStdString(freed_path));
+      ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+      for (const char* folder : {"/var/lock", "/run/lock", "/tmp"}) {
+        const QString candidate = QString(folder) + "/LCK.." +
+                                  QString::fromStdString(freed_path).mid(5).replace('/', '_');
+        if (QFile::exists(candidate)) lock_path = candidate;
+      }
+      ASSERT_FALSE(lock_path.isEmpty()) << "QSerialPort keeps no lock file for " << freed_path;
     }
-    ASSERT_FALSE(lock_path.isEmpty()) << "QSerialPort keeps no lock file for " << freed_path;
+    ASSERT_FALSE(QFile::exists(lock_path)) << "QSerialPort left " << lock_path.toStdString();
+    still_held.emplace(lock_path);
+    ASSERT_TRUE(still_held->tryLock()) << lock_path.toStdString();
   }
-  QLockFile still_held(lock_path);
-  ASSERT_TRUE(still_held.tryLock()) << lock_path.toStdString();
 
   PtyPair next;
   EXPECT_NE(next.SlavePath(), freed_path);
