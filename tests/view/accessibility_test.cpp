@@ -62,6 +62,8 @@ class Listened : public ::testing::Test {
     QAccessible::installUpdateHandler(&Hear);
     shown = std::make_unique<ShownForm1>();
     shown->view.Window().activateWindow();
+    // A shortcut goes to the active window only, and the X server makes it active later.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&shown->view.Window()));
   }
   ~Listened() override {
     shown.reset();
