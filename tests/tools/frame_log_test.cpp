@@ -155,16 +155,17 @@ TEST(FrameLog, ALineOverTheLimitStopsTheReadingWhereverItsEndFalls) {
   const std::string row = "2026-12-23T16:05:09.123+01:00,308,7,100,50\n";
   const std::string time = "2026-12-23T16:05:10Z,";
   const std::string rest = "16,9,102,51";
-  for (const bool last : {false, true}) {
+  for (const bool last_line : {false, true}) {
     for (const std::size_t length : {kLongestLine, kLongestLine + 1}) {
-      SCOPED_TRACE(std::to_string(length) + (last ? " characters, the last line" : " characters"));
+      SCOPED_TRACE(std::to_string(length) +
+                   (last_line ? " characters, the last line" : " characters"));
       const std::string zeros(length - time.size() - rest.size(), '0');
-      std::istringstream file(row + time + zeros + rest + (last ? "" : "\n" + row));
+      std::istringstream file(row + time + zeros + rest + (last_line ? "" : "\n" + row));
       const FrameLog log = ReadFrameLog(file);
       EXPECT_TRUE(log.malformed.empty());
       if (length == kLongestLine) {
         EXPECT_FALSE(log.stopped);
-        ASSERT_EQ(log.frames.size(), last ? 2u : 3u);
+        ASSERT_EQ(log.frames.size(), last_line ? 2u : 3u);
         EXPECT_EQ(log.frames[1].frame, TelemetryFrame::Make(16, 9, 102));
       } else {
         ASSERT_TRUE(log.stopped);
