@@ -248,6 +248,12 @@ std::optional<QtSerialPort::OpenRefusal> QtSerialPort::TryOpen(Opener opener) {
       stamp == looked_up_stamp_)
     return OpenRefusal{OpenFailure::NoSuchDevice, {}};
   looked_up_stamp_ = stamp;
+  // Missing whoever else is trying it: Qt takes its lock before it opens, so another program
+  // after the same absent device would otherwise read as its holder.
+  if (DeviceMissing(device_.device)) {
+    device_gone_ = true;
+    return OpenRefusal{OpenFailure::NoSuchDevice, {}};
+  }
   // QSerialPort would take a lock file in the serial tools' form for stale and overwrite it.
   if (const std::optional<LockHolder> holder = LockHolderOf(device_.device))
     return OpenRefusal{OpenFailure::HeldByAnother, DescribeHolder(*holder)};

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "form/form1.h"
+#include "platform/qt_serial/port_lock.h"
 #include "test_support/call_log.h"
 #include "test_support/recording_notice.h"
 #include "test_support/recording_panel_view.h"
@@ -37,6 +42,34 @@ TEST_F(OpeningOnPty, AMissingDeviceIsRefusedNamingPortAndDeviceThenTheNextOpenin
   MSComm1.SetOutput("\x07");
   EXPECT_EQ(board.Read(1), "\x07") << "only the byte sent after the opening";
   EXPECT_EQ(board.ReadFor(kQuiet), "");
+}
+
+// Two panels after the same unplugged adapter: the one that tries second must not read the
+// other's passing lock as a holder of a device that is not there.
+TEST(OpeningMissingDevice, IsNoSuchDeviceEvenWhileAnotherProgramHoldsItsLock) {
+  TestComPorts ports;
+  QtSerialPort MSComm1(ports.Map());
+  ConfigureAsAtStartUp(MSComm1);
+  QProcess holder;
+  holder.start("sleep", {"60"});
+  ASSERT_TRUE(holder.waitForStarted(10000));
+  const std::vector<std::string> folders = LockFolders();
+  ASSERT_FALSE(folders.empty());
+  const std::string lock = folders.front() + "/" + LockNames(MissingDevice(2)).front();
+  {
+    std::ofstream file(lock);
+    file << std::setw(10) << holder.processId() << "\n";
+  }
+  std::string message = "opened";
+  try {
+    MSComm1.SetPortOpen(true);
+  } catch (const SerialPortError& refusal) {
+    message = refusal.what();
+  }
+  std::filesystem::remove(lock);
+  holder.kill();
+  holder.waitForFinished(10000);
+  EXPECT_TRUE(Contains(message, "COM 2 (" + MissingDevice(2) + "): no such device")) << message;
 }
 
 TEST(OpeningMissingDevice, TheRefusalListsTheDevicesPresentNowAndPointsAtThePortBox) {
