@@ -53,14 +53,16 @@ class AccessiblePace final : public QObject, public QAccessible::ActivationObser
     AccessiblePace& pace_;
   };
 
-  static constexpr int kIntervalMs = 250;
+  // The last value goes out 125 to 250 ms after the last write, well within half a second even
+  // when delivery is slow; a tick of 250 ms put it at the half second itself.
+  static constexpr int kIntervalMs = 125;
   // Three seconds: Debian's voice (espeak-ng at its default rate) takes 1.8 to 2.3 s to say a
   // reading such as "224" or "1384", and a screen reader queues what it is told, so a told
   // reading is heard out, with time to spare, before the next arrives.
-  static constexpr int kFocusedTicks = 12;
+  static constexpr int kFocusedTicks = 24;
   // Ten seconds: Orca asks back about every event, even one it does not speak; told every 3 s,
   // the other displays cost the panel 1.29x its cost without a bus instead of 1.12x.
-  static constexpr int kUnfocusedTicks = 40;
+  static constexpr int kUnfocusedTicks = 80;
 
  private:
   struct Paced {
