@@ -10,7 +10,11 @@ own CPU, and, after the stream paused, when the last utterance began and when sp
 
 Usage: screen_reader_bench.py SERVO_PANEL SERVO_BOARD_SIM [--rounds N] [--seconds S]
                               [--against NAME=SERVO_PANEL]... [--instant] [--kinds K,K]
+                              [--spread S]
 --against measures another build of the panel in the same rounds, alternating with this one.
+--spread staggers the pause over S seconds across the rounds (3 s, the pace of the box with
+the focus, by default), so that it falls at every point of a reading being spoken and not
+always at the same one. Without a session bus it starts itself again under dbus-run-session.
 Needs Xvfb, xdotool, at-spi2-core, python3-pyatspi, orca and speech-dispatcher (Debian 12), and
 for the voice's timing espeak-ng.
 """
@@ -126,7 +130,7 @@ class Round:
         self.processes.append(process)
         return process
 
-    def measure(self, seconds):
+    def measure(self, seconds, delay):
         panel0 = cpu_seconds(self.panel.pid)
         tool0 = cpu_seconds(self.tool.pid) if self.tool else 0
         time.sleep(seconds)
@@ -135,6 +139,7 @@ class Round:
         began = ended = None
         said = 0
         if self.kind == "orca":
+            time.sleep(delay)
             os.kill(self.board.pid, signal.SIGSTOP)
             paused = time.time()
             # Until the voice has been quiet for 3 s, however long a queue it has to speak.
@@ -174,7 +179,11 @@ def main():
     parser.add_argument("--instant", action="store_true")
     parser.add_argument("--kinds", default="no bus,client,orca",
                         help="which rounds, of: no bus, client, orca")
+    parser.add_argument("--spread", type=float, default=3)
     args = parser.parse_args()
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        # The accessibility bus is started through the session bus.
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
     panels = [("this", args.panel)] + [tuple(other.split("=", 1)) for other in args.against]
     kinds = args.kinds.split(",")
     if "no bus" not in kinds:
@@ -182,12 +191,13 @@ def main():
     if shutil.which("orca") is None and "orca" in kinds:
         kinds.remove("orca")
     figures = {(build, kind): [] for build, _ in panels for kind in kinds}
-    for _ in range(args.rounds):
+    for number in range(args.rounds):
+        delay = number * args.spread / args.rounds
         for kind in kinds:
             for build, panel in panels:
                 one = Round(args, kind, panel)
                 try:
-                    figures[build, kind].append(one.measure(args.seconds))
+                    figures[build, kind].append(one.measure(args.seconds, delay))
                 finally:
                     one.close()
                 print(build, kind, figures[build, kind][-1], file=sys.stderr, flush=True)

@@ -27,9 +27,8 @@ bool IsContentChange(QAccessible::Event type) {
 
 }  // namespace
 
-AccessiblePace::AccessiblePace(QObject* parent, int interval_ms, int focused_ticks,
-                               int unfocused_ticks)
-    : QObject(parent), focused_ticks_(focused_ticks), unfocused_ticks_(unfocused_ticks) {
+AccessiblePace::AccessiblePace(QObject* parent, int interval_ms, int focused_ticks)
+    : QObject(parent), focused_ticks_(focused_ticks) {
   tick_.setInterval(interval_ms);
   QObject::connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
   if (newest == nullptr) platform = QAccessible::installUpdateHandler(&AccessiblePace::Handle);
@@ -95,13 +94,14 @@ void AccessiblePace::Tick() {
   for (Paced& paced : paced_) {
     const QString now = Now(paced);
     ++paced.ticks;
-    if (now != paced.told && (stopped || paced.ticks >= TicksBetween(paced))) Tell(paced, now);
+    if (now != paced.told && (stopped || (HasFocus(paced) && paced.ticks >= focused_ticks_)))
+      Tell(paced, now);
   }
 }
 
-int AccessiblePace::TicksBetween(const Paced& paced) const {
+bool AccessiblePace::HasFocus(const Paced& paced) {
   const auto* box = qobject_cast<const QWidget*>(paced.object);
-  return box != nullptr && box->hasFocus() ? focused_ticks_ : unfocused_ticks_;
+  return box != nullptr && box->hasFocus();
 }
 
 QString AccessiblePace::Now(const Paced& paced) const {

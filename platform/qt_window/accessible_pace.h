@@ -14,21 +14,23 @@ class QAccessibleInterface;
 // speech it can never catch up on, and the bus traffic alone costs more than the window's own
 // work. While a tool listens, the changes the window writes into the paced objects are held back.
 // At each tick a paced object whose value differs from what was last told is told once, with its
-// value as the screen shows it then: at the first tick after the window stopped writing, and
-// while the window keeps writing only once in a while: every few seconds for the box with the
-// focus, since a voice takes a second or two to say a reading and a screen reader queues what it
-// is told, and more rarely for the rest, which a screen reader does not speak but asks about. What
-// the user types still goes out at once.
+// value as the screen shows it then: at the first tick after the window stopped writing, and,
+// while the window keeps writing, every few seconds for the box with the focus, since a voice
+// takes a second or two to say a reading and a screen reader queues what it is told. The rest is
+// told only as the stream stops: a screen reader does not speak it, but asks back about every
+// event it hears (beside Orca, the panel cost 1.24x its cost without a bus instead of 1.37x with
+// the rest told every 10 s), and whoever reads it meanwhile is answered with what the screen
+// shows. What the user types still goes out at once.
 //
 // Qt offers one hook for all accessibility events, a plain function: the paces of all windows
 // share it, and the last to go gives it back.
 class AccessiblePace final : public QObject, public QAccessible::ActivationObserver {
  public:
   // A tick every `interval_ms`; while the window writes, a changed box with the focus is told
-  // every `focused_ticks` ticks, any other changed object every `unfocused_ticks`. The last value
-  // goes out within two ticks after the stream stops.
+  // every `focused_ticks` ticks, any other changed object not at all. The last value goes out
+  // within two ticks after the stream stops.
   explicit AccessiblePace(QObject* parent, int interval_ms = kIntervalMs,
-                          int focused_ticks = kFocusedTicks, int unfocused_ticks = kUnfocusedTicks);
+                          int focused_ticks = kFocusedTicks);
   ~AccessiblePace() override;
   AccessiblePace(const AccessiblePace&) = delete;
   AccessiblePace& operator=(const AccessiblePace&) = delete;
@@ -60,9 +62,6 @@ class AccessiblePace final : public QObject, public QAccessible::ActivationObser
   // reading such as "224" or "1384", and a screen reader queues what it is told, so a told
   // reading is heard out, with time to spare, before the next arrives.
   static constexpr int kFocusedTicks = 24;
-  // Ten seconds: Orca asks back about every event, even one it does not speak; told every 3 s,
-  // the other displays cost the panel 1.29x its cost without a bus instead of 1.12x.
-  static constexpr int kUnfocusedTicks = 80;
 
  private:
   struct Paced {
@@ -78,7 +77,7 @@ class AccessiblePace final : public QObject, public QAccessible::ActivationObser
   bool HoldsBack(const QAccessibleEvent& event);
   void Tick();
   QString Now(const Paced& paced) const;
-  int TicksBetween(const Paced& paced) const;
+  static bool HasFocus(const Paced& paced);
   void Tell(Paced& paced, const QString& now);
   // Sends an event past the hook, to the platform's bridge.
   static void Forward(QAccessibleEvent& event);
@@ -88,7 +87,6 @@ class AccessiblePace final : public QObject, public QAccessible::ActivationObser
   std::vector<QPointer<QObject>> muted_;
   QTimer tick_;
   int focused_ticks_;
-  int unfocused_ticks_;
   int writing_ = 0;
   // A write was held back since the last tick: the readings still stream.
   bool held_ = false;

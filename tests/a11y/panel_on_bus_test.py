@@ -165,17 +165,22 @@ class PanelOnBus(unittest.TestCase):
                         "object:property-change:accessible-description"):
                 told[source[1]].append(at)
         # While it streams, the box with the focus is told every 3 s, for a voice to say each
-        # reading out, and every other display every 10 s; each is told its last value as the
-        # stream stops (a display whose reading stays as it was has nothing to tell).
+        # reading out, and every other display only when the stream stops or pauses (a loaded
+        # machine may hold the board up for a moment, which is a pause too); each is told its
+        # last value as the stream stops (a display whose reading stays as it was has nothing to
+        # tell).
         streaming = {name: [at for at in told[name] if start <= at <= stopped] for name in told}
         self.assertGreaterEqual(len(streaming.get("SONAR DISTANCE", [])), 1,
                                 "the box with the focus was not told while it streamed")
-        for name, seconds_between in (("SONAR DISTANCE", 3), ("IR DISTANCE", 10),
-                                      ("IR PULSE", 10), ("SONAR DISTANCE bar graph", 10),
-                                      ("IR DISTANCE bar graph", 10), ("IR PULSE indicator", 10)):
+        self.assertLessEqual(len(streaming.get("SONAR DISTANCE", [])),
+                             (stopped - start) / 3 + 1.5, "SONAR DISTANCE")
+        others = ("IR DISTANCE", "IR PULSE", "SONAR DISTANCE bar graph", "IR DISTANCE bar graph",
+                  "IR PULSE indicator")
+        for name in others:
             with self.subTest(name=name):
-                self.assertLessEqual(len(streaming.get(name, [])),
-                                     (stopped - start) / seconds_between + 1.5)
+                self.assertLessEqual(len(streaming.get(name, [])), 2)
+        for name in ("SONAR DISTANCE",) + others:
+            with self.subTest(name=name):
                 after = [at for at in told[name] if at > stopped]
                 if after:
                     self.assertLessEqual(after[-1] - stopped, 0.5)

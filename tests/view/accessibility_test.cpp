@@ -211,25 +211,23 @@ TEST_F(Listened, AStreamIsToldAtAPaceAPersonCanFollowAndEndsOnTheLastReading) {
   QTest::qWait(AccessiblePace::kIntervalMs * 2 + 100);
 
   // The box with the focus is told every few seconds while the stream lasts, the display
-  // without it more rarely; both are told their last value as the stream stops.
+  // without it not until the stream stops; both are told their last value as it stops.
   struct Expected {
     QString name;
     QAccessible::Event type;
-    int ticks_between;
+    qint64 most_while_streaming;
   };
   for (const Expected& expected : std::vector<Expected>{
-           {"SONAR DISTANCE", QAccessible::TextUpdated, AccessiblePace::kFocusedTicks},
-           {"SONAR DISTANCE bar graph", QAccessible::DescriptionChanged,
-            AccessiblePace::kUnfocusedTicks}}) {
+           {"SONAR DISTANCE", QAccessible::TextUpdated,
+            kStreamMs / (AccessiblePace::kIntervalMs * AccessiblePace::kFocusedTicks) + 1},
+           {"SONAR DISTANCE bar graph", QAccessible::DescriptionChanged, 0}}) {
     const std::string name = expected.name.toStdString();
     const std::vector<Told> about = About(expected.name, expected.type);
     ASSERT_FALSE(about.empty()) << name;
     const auto while_streaming = std::count_if(about.begin(), about.end(), [&](const Told& one) {
       return one.at_ms >= start && one.at_ms <= stopped;
     });
-    EXPECT_LE(while_streaming,
-              kStreamMs / (AccessiblePace::kIntervalMs * expected.ticks_between) + 1)
-        << name;
+    EXPECT_LE(while_streaming, expected.most_while_streaming) << name;
     EXPECT_LE(about.back().at_ms - stopped, 500) << name;
     EXPECT_GT(about.back().at_ms, stopped) << name;
   }
