@@ -158,19 +158,36 @@ TEST(FrameAlignmentOnPty, ABackToBackStreamNeverRealigns) {
 }
 
 // An adapter's latency timer splits frames at wandering places, so the line has quiet spells
-// inside frames too: a count in step never moves off it.
-TEST(FrameAlignmentOnPty, SplitReadsWithPausesInsideFramesNeverRealignFalsely) {
-  const struct {
-    double pause_ms;
-    double latency_ms;
-  } cases[] = {{0, 16}, {0, 8}, {0, 4}, {5, 4}, {5, 16}, {25, 16}, {25, 7}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE("pause " + std::to_string(c.pause_ms) + " ms, adapter " +
-                 std::to_string(c.latency_ms) + " ms");
-    PanelOnTimedBoard panel({.pause = Ms(c.pause_ms), .adapter_latency = Ms(c.latency_ms)}, 11);
-    panel.OpenAndStart();
-    ASSERT_TRUE(panel.ShownAtLeast(400));
-    EXPECT_EQ(panel.shifts, std::vector<std::int16_t>{});
-    EXPECT_EQ(panel.TrueOfLast(400), 400u);
-  }
+// inside frames too: a count in step never moves off it. One test per line, so that they run
+// side by side.
+namespace {
+
+struct SplitReads {
+  double pause_ms;
+  double latency_ms;
+};
+
+class SplitReadsOnPty : public testing::TestWithParam<SplitReads> {};
+
+// Names such as Pause25msAdapter16ms.
+std::string LineName(const testing::TestParamInfo<SplitReads>& line) {
+  return "Pause" + std::to_string(static_cast<int>(line.param.pause_ms)) + "msAdapter" +
+         std::to_string(static_cast<int>(line.param.latency_ms)) + "ms";
 }
+
+}  // namespace
+
+TEST_P(SplitReadsOnPty, WithPausesInsideFramesNeverRealignFalsely) {
+  const SplitReads c = GetParam();
+  PanelOnTimedBoard panel({.pause = Ms(c.pause_ms), .adapter_latency = Ms(c.latency_ms)}, 11);
+  panel.OpenAndStart();
+  ASSERT_TRUE(panel.ShownAtLeast(400));
+  EXPECT_EQ(panel.shifts, std::vector<std::int16_t>{});
+  EXPECT_EQ(panel.TrueOfLast(400), 400u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameAlignmentOnPty, SplitReadsOnPty,
+                         testing::Values(SplitReads{0, 16}, SplitReads{0, 8}, SplitReads{0, 4},
+                                         SplitReads{5, 4}, SplitReads{5, 16}, SplitReads{25, 16},
+                                         SplitReads{25, 7}),
+                         LineName);

@@ -74,9 +74,14 @@ const ShapeDesign& PulseIndicator() {
   throw std::logic_error("the design has no Shape61");
 }
 
-// The device pixels the indicator may paint, with a logical pixel to spare all round.
+// Where the indicator may paint, with a logical pixel to spare all round.
+QRect LogicalArea() {
+  return TwipBox(PulseIndicator().box).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// The same in device pixels.
 QRect DeviceArea(double dpr) {
-  const QRect logical = TwipBox(PulseIndicator().box).toAlignedRect().adjusted(-1, -1, 1, 1);
+  const QRect logical = LogicalArea();
   return QRect(logical.topLeft() * dpr, logical.size() * dpr);
 }
 
@@ -244,10 +249,9 @@ TEST(ShapePixels, TheWindowShowsEachLookAfterItsRefresh) {
     shown.view.SetShape(ShapeName::Shape61, look.kind);
     shown.view.SetVisible(ShapeName::Shape61, look.visible);
     WaitForPaint(*shown.Find<QWidget>("Canvas"));
-    const QImage on_screen = window.screen()->grabWindow(window.winId()).toImage();
-    const double dpr = window.devicePixelRatioF();
-    ASSERT_EQ(FirstDifference(on_screen.copy(DeviceArea(dpr)).convertToFormat(QImage::Format_RGB32),
-                              PaintedDirectly(look, dpr)),
+    const QImage on_screen = OnScreenArea(window, LogicalArea());
+    ASSERT_EQ(FirstDifference(on_screen.convertToFormat(QImage::Format_RGB32),
+                              PaintedDirectly(look, window.devicePixelRatioF())),
               "")
         << Describe(look);
   }

@@ -21,6 +21,7 @@
 #include "platform/qt_window/form_text_box.h"
 #include "tests/view/paint_watch.h"
 #include "tests/view/shown_form1.h"
+#include "tests/view/window_probe.h"
 
 namespace {
 
@@ -198,14 +199,10 @@ TEST(TextBoxFace, EveryReadingTakesItsFontAndTheLineEditsPixels) {
       SCOPED_TRACE(std::string(b.object) + " " + std::to_string(reading));
       Paint();
       const QRect area = box->geometry().adjusted(-2, -2, 2, 2);
-      const auto picture = [&] {
-        const double dpr = window.devicePixelRatioF();
-        return OnScreen(window).copy(QRect((area.topLeft() * dpr), area.size() * dpr));
-      };
-      const QImage written = picture();
+      const QImage written = OnScreenArea(window, area);
       face->hide();
       Paint();
-      EXPECT_EQ(Difference(written, picture()), "");
+      EXPECT_EQ(Difference(written, OnScreenArea(window, area)), "");
     }
     EXPECT_EQ(wrong_fonts, 0) << b.object;
     EXPECT_EQ(off_face, 0) << b.object;

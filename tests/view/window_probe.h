@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 #include <cmath>
@@ -30,6 +32,15 @@ inline QColor ScreenColour(DesignColour colour) {
 
 inline QString Hex(const QColor& colour) {
   return colour.name(QColor::HexRgb);
+}
+
+// What the screen shows of a logical area of the window, in device pixels. Only that area is
+// fetched: a whole window at ratio 2 is megabytes, and fetching one for each of hundreds of
+// looks was most of the time of the tests that compare them.
+inline QImage OnScreenArea(QWidget& window, const QRect& area) {
+  return window.screen()
+      ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
+      .toImage();
 }
 
 struct WindowPicture {
