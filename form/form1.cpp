@@ -1,6 +1,5 @@
 #include "form/form1.h"
 
-#include <charconv>
 #include <exception>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "panel/receive_handler.h"
 #include "panel/serial_port.h"
 #include "panel/servo_handler.h"
+#include "panel/text_readings.h"
 #include "panel/user_notice.h"
 
 namespace {
@@ -22,12 +22,11 @@ constexpr std::size_t kSonarSlot = 0;
 constexpr std::size_t kInfraredSlot = 2;
 constexpr std::size_t kPulseSlot = 3;
 
-// The number a slot's decimal text spells; the slots of a shown frame hold nothing else.
+// The number a slot's decimal text spells, read as the handlers read it; the slots of a shown
+// frame hold nothing else, and a slot no byte has reached yet is 0.
 template <typename Number>
 Number SlotNumber(std::string_view text) {
-  Number n{};
-  std::from_chars(text.data(), text.data() + text.size(), n);
-  return n;
+  return static_cast<Number>(ParseLeadingNumber(text));
 }
 
 ShownFrame ShownFrameOf(const FormContext& form) {

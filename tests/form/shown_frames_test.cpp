@@ -41,6 +41,26 @@ TEST_F(ShownFrames, EverySubscriberGetsEveryShownFrameInOrder) {
   EXPECT_EQ(second, kShown);
 }
 
+// A frame's readings are the numbers the window shows, of one to five digits.
+TEST_F(ShownFrames, AFrameIsToldTheNumbersItsBoxesShowAtEveryWidth) {
+  Frames told;
+  const Subscription a = Collect(told);
+  MSComm1.Receive(
+      std::string("\x00\x00\x00\x00"
+                  "\x09\x00\x0a\x63"
+                  "\x64\x00\xff\xfe"
+                  "\x0f\x27\x01\x02"
+                  "\x10\x27\x00\x01"
+                  "\xff\xff\xff\xff",
+                  24));
+  EXPECT_EQ(told, (Frames{{0, 0, 0, 50},
+                          {9, 10, 99, 50},
+                          {100, 255, 254, 50},
+                          {9999, 1, 2, 50},
+                          {10000, 0, 1, 50},
+                          {65535, 255, 255, 50}}));
+}
+
 TEST_F(ShownFrames, ADroppedSubscriberIsToldNoMore) {
   Frames kept, dropped;
   const Subscription a = Collect(kept);
