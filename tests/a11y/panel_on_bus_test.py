@@ -54,22 +54,26 @@ class PanelOnBus(unittest.TestCase):
     def setUpClass(cls):
         cls.processes = []
         cls.home = tempfile.TemporaryDirectory()
+        # Registered first, as it runs also when the set-up fails: a process left behind holds
+        # the test's output open, and ctest would wait for it to its time-out.
+        cls.addClassCleanup(cls.end_all)
         env = dict(os.environ, XDG_CONFIG_HOME=cls.home.name, XDG_RUNTIME_DIR=cls.home.name,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         server, env["DISPLAY"] = start_xvfb()
         cls.processes.append(server)
         # In a group of its own, with the bus and the registry it starts: all end together.
-        cls.processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
-                                               "--launch-immediately"], start_new_session=True,
-                                              stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL))
+        cls.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                   start_new_session=True, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        cls.processes.append(cls.bus)
         link = os.path.join(cls.home.name, "servo-panel", "com2")
         cls.board = subprocess.Popen([BOARD, "--quiet", "--link", link], env=env,
                                      stdout=subprocess.DEVNULL)
         cls.processes.append(cls.board)
         assert wait_for(lambda: os.path.exists(link), 10), "the board made no link"
         cls.processes.append(subprocess.Popen([PANEL], env=env))
-        cls.app = wait_for(cls.panel_app, 20)
+        # A loaded machine can keep the registry from answering for a while.
+        cls.app = wait_for(cls.panel_app, 60)
         assert cls.app is not None, "servo-panel never showed up on the bus"
         cls.events = []
         cls.inserted = {}  # the last text told inserted into each box
@@ -88,15 +92,16 @@ class PanelOnBus(unittest.TestCase):
         cls.since = since
 
     @classmethod
-    def tearDownClass(cls):
+    def end_all(cls):
         for process in reversed(cls.processes):
             if process.poll() is None:
                 process.kill()
                 process.wait()
-        try:
-            os.killpg(cls.processes[1].pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+        if hasattr(cls, "bus"):
+            try:
+                os.killpg(cls.bus.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         cls.home.cleanup()
 
     @staticmethod
