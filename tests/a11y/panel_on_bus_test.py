@@ -5,6 +5,7 @@ board streaming at the line rate.
 Usage: dbus-run-session -- panel_on_bus_test.py SERVO_PANEL SERVO_BOARD_SIM
 """
 import collections
+import ctypes
 import os
 import signal
 import subprocess
@@ -14,7 +15,7 @@ import time
 import unittest
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 from xvfb_display import start_xvfb
 
@@ -43,6 +44,25 @@ def wait_for(condition, seconds):
     return None
 
 
+def end_with_this_test():
+    """In a child before it starts: it is killed when the test's process ends, even by a crash,
+    so that it cannot hold the test's output open and keep ctest waiting."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def accessibility_bus_address():
+    """The address the bus launcher gives, once it gives one. at-spi asked before that falls back
+    to a socket that is not there, and ends the process."""
+    try:
+        reply = Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
+            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+            GLib.VariantType("(s)"), Gio.DBusCallFlags.NO_AUTO_START, 2000)
+    except GLib.Error:
+        return None
+    return reply.unpack()[0] or None
+
+
 def run_loop(seconds):
     loop = GLib.MainLoop()
     GLib.timeout_add(int(seconds * 1000), loop.quit)
@@ -59,19 +79,24 @@ class PanelOnBus(unittest.TestCase):
         cls.addClassCleanup(cls.end_all)
         env = dict(os.environ, XDG_CONFIG_HOME=cls.home.name, XDG_RUNTIME_DIR=cls.home.name,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        server, env["DISPLAY"] = start_xvfb()
+        server, env["DISPLAY"] = start_xvfb(end_with_this_test)
         cls.processes.append(server)
         # In a group of its own, with the bus and the registry it starts: all end together.
+        # Its bus's socket goes in the runtime folder of this test alone: in the shared
+        # ~/.cache/at-spi/bus, the bus of a run before that ends takes this one's socket away.
         cls.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                   start_new_session=True, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+                                   env=env, start_new_session=True, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, preexec_fn=end_with_this_test)
         cls.processes.append(cls.bus)
+        address = wait_for(accessibility_bus_address, 30)
+        assert address is not None, "the accessibility bus never came up"
+        os.environ["AT_SPI_BUS_ADDRESS"] = address
         link = os.path.join(cls.home.name, "servo-panel", "com2")
         cls.board = subprocess.Popen([BOARD, "--quiet", "--link", link], env=env,
-                                     stdout=subprocess.DEVNULL)
+                                     stdout=subprocess.DEVNULL, preexec_fn=end_with_this_test)
         cls.processes.append(cls.board)
         assert wait_for(lambda: os.path.exists(link), 10), "the board made no link"
-        cls.processes.append(subprocess.Popen([PANEL], env=env))
+        cls.processes.append(subprocess.Popen([PANEL], env=env, preexec_fn=end_with_this_test))
         # A loaded machine can keep the registry from answering for a while.
         cls.app = wait_for(cls.panel_app, 60)
         assert cls.app is not None, "servo-panel never showed up on the bus"
