@@ -7,7 +7,8 @@ def start_xvfb(preexec_fn=None):
     """Starts Xvfb on a display it picks itself; returns the server and the DISPLAY to use."""
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL,
+                               "-nolisten", "tcp", "-noreset"], pass_fds=[write],
+                              stderr=subprocess.DEVNULL,
                               preexec_fn=preexec_fn)
     os.close(write)
     number = b""

@@ -23,7 +23,7 @@ std::string StartXvfb(pid_t& server) {
     ::close(number[0]);
     const std::string fd = std::to_string(number[1]);
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x1600x24", "-nolisten",
-             "tcp", "-br", static_cast<char*>(nullptr));
+             "tcp", "-br", "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(number[1]);
