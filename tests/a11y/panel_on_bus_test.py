@@ -90,6 +90,8 @@ class PanelOnBus(unittest.TestCase):
         cls.processes.append(cls.bus)
         address = wait_for(accessibility_bus_address, 30)
         assert address is not None, "the accessibility bus never came up"
+        # For this client only: the panel finds the bus through the session bus, as on a desktop
+        # (given the address, Qt 6.4's bridge never showed it on the bus).
         os.environ["AT_SPI_BUS_ADDRESS"] = address
         link = os.path.join(cls.home.name, "servo-panel", "com2")
         cls.board = subprocess.Popen([BOARD, "--quiet", "--link", link], env=env,
